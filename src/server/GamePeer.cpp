@@ -285,11 +285,21 @@ void GamePeer::onFrame(PeerConnection& connection, const PeerFrame& frame)
 
 void GamePeer::onClosed(PeerConnection&)
 {
+    std::function<void()> listener;
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         ++m_closed;
+        listener = m_closedListener;
     }
     m_changed.notify_all();
+    if (listener)
+        listener();
+}
+
+void GamePeer::setClosedListener(std::function<void()> listener)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_closedListener = std::move(listener);
 }
 
 bool GamePeer::waitForFrames(size_t count, std::chrono::milliseconds timeout)

@@ -67,6 +67,8 @@ public:
     // Every close reason also goes here (the tool prints them).
     void setCloseLogger(std::function<void(const PeerCloseRecord&)> logger);
     std::vector<PeerCloseRecord> closeRecords();
+    // Called on a connection's reader thread once it has closed (no lock held).
+    void setClosedListener(std::function<void()> listener);
     // Connections open now.
     int32_t openCount();
 
@@ -135,4 +137,5 @@ private:
     std::vector<PeerCloseRecord> m_closeRecords;
     size_t m_keptCloseRecords = 4096;
     std::function<void(const PeerCloseRecord&)> m_closeLogger;
+    std::function<void()> m_closedListener;
 };

@@ -612,6 +612,13 @@ LocalServer::LocalServer(const Options& options, const TransportSettings& settin
             record.reason.find("stalled") != std::string::npos || record.reason.find("idle") != std::string::npos)
             say("connection " + std::to_string(record.connection) + " closed: " + record.reason);
     });
+    // A closed connection's player leaves and its battle ends on the
+    // worker's next pass.
+    m_peer->setClosedListener([this] {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_workerCalled = true;
+        m_changed.notify_all();
+    });
 }
 
 LocalServer::~LocalServer()
@@ -750,11 +757,14 @@ bool LocalServer::start(std::string& error)
 void LocalServer::stop()
 {
     if (m_running.exchange(false)) {
+        // Taken once, so a worker between its check and its wait hears it.
+        { std::lock_guard<std::mutex> lock(m_mutex); }
         m_changed.notify_all();
         if (m_worker.joinable())
             m_worker.join();
     }
     m_peer->stop();
+    m_peer->setClosedListener({});
     m_web.reset();
     std::lock_guard<std::mutex> lock(m_mutex);
     // A battle the stop cut short counts for no one: the homes stay as saved.
@@ -1835,14 +1845,20 @@ void LocalServer::takeChallengesLocked(std::chrono::steady_clock::time_point now
     std::vector<std::shared_ptr<Player>> due;
     for (auto& entry : m_players) {
         Player& player = *entry.second;
-        if (!player.challengeOpen || player.connection->isClosed() ||
-            now - player.challengeSince < std::chrono::milliseconds(m_options.challengeWaitMilliseconds) ||
-            now - player.matesSeen < kServerMatesLookInterval)
+        if (!player.challengeOpen || player.connection->isClosed())
             continue;
-        if (clanMatesLocked(player).empty())
+        const auto next = std::max(player.challengeSince + std::chrono::milliseconds(m_options.challengeWaitMilliseconds),
+                                   player.matesSeen + kServerMatesLookInterval);
+        if (now < next) {
+            dueAtLocked(next);
+            continue;
+        }
+        if (clanMatesLocked(player).empty()) {
             due.push_back(entry.second);
-        else
+        } else {
             player.matesSeen = now;
+            dueAtLocked(now + kServerMatesLookInterval);
+        }
     }
     for (const std::shared_ptr<Player>& player : due) {
         player->challengeOpen = false;
@@ -1897,9 +1913,13 @@ void LocalServer::matchmakeLocked(std::chrono::steady_clock::time_point now)
         size_t next = 0;
         for (; next + 1 < same.size(); next += 2)
             startRoomLocked(same[next], same[next + 1]);
-        if (next < same.size() &&
-            now - same[next]->waitingSince >= std::chrono::milliseconds(m_options.opponentWaitMilliseconds))
-            startRoomLocked(same[next], nullptr);
+        if (next < same.size()) {
+            const auto due = same[next]->waitingSince + std::chrono::milliseconds(m_options.opponentWaitMilliseconds);
+            if (now >= due)
+                startRoomLocked(same[next], nullptr);
+            else
+                dueAtLocked(due);
+        }
     }
 }
 
@@ -2091,6 +2111,8 @@ void LocalServer::expireChallengesLocked(std::chrono::steady_clock::time_point n
         auto& seeded = player.seededChallenges;
         for (auto it = seeded.begin(); it != seeded.end();) {
             if (it->second > now || player.connection->isClosed()) {
+                if (!player.connection->isClosed())
+                    dueAtLocked(it->second);
                 ++it;
                 continue;
             }
@@ -2099,8 +2121,10 @@ void LocalServer::expireChallengesLocked(std::chrono::steady_clock::time_point n
                 " withdrew its challenge");
             it = seeded.erase(it);
         }
-        if (player.challenged != 0 && !player.connection->isClosed() &&
-            now - player.challengedSince >= std::chrono::milliseconds(m_options.friendlyExpiryMilliseconds)) {
+        const auto expiry = player.challengedSince + std::chrono::milliseconds(m_options.friendlyExpiryMilliseconds);
+        if (player.challenged != 0 && !player.connection->isClosed() && now < expiry)
+            dueAtLocked(expiry);
+        if (player.challenged != 0 && !player.connection->isClosed() && now >= expiry) {
             say("account 0-" + std::to_string(player.account->idLow) + ": challenge of 0-" +
                 std::to_string(player.challenged) + " expired");
             endDirectChallengeLocked(player, peerfriendly::EXPIRED);
@@ -2460,14 +2484,20 @@ bool LocalServer::stepRoomLocked(Room& room, std::chrono::steady_clock::time_poi
     if (!m_options.accelerated) {
         if (room.nextTick.time_since_epoch().count() == 0)
             room.nextTick = now;
-        if (now < room.nextTick)
+        if (now < room.nextTick) {
+            dueAtLocked(room.nextTick);
             return false;
+        }
         room.nextTick += std::chrono::microseconds(16667);
     } else if (m_gate) {
-        // A client whose battle has not begun yet holds the battle at the lead.
+        // A client whose battle has not begun yet holds the battle at the
+        // lead; its ticks move on no signal of ours, so it is looked at
+        // again soon.
         const int32_t gate = std::max(0, m_gate());
-        if (room.tick >= gate + GATE_LEAD)
+        if (room.tick >= gate + GATE_LEAD) {
+            dueAtLocked(now + std::chrono::milliseconds(1));
             return false;
+        }
     }
     for (auto it = room.scheduled.begin(); it != room.scheduled.end();) {
         if ((*it)->getGivenTick() + COMMAND_DELAY <= room.tick) {
@@ -2688,6 +2718,10 @@ std::unique_lock<std::mutex> LocalServer::lockForFrame()
     m_framesWaiting.fetch_add(1);
     std::unique_lock<std::mutex> lock(m_mutex);
     m_framesWaiting.fetch_sub(1);
+    // What the frame changes (a search, a joined battle, a challenge) the
+    // worker's next pass takes up, once the handler lets go.
+    m_workerCalled = true;
+    m_changed.notify_all();
     return lock;
 }
 
@@ -2703,6 +2737,9 @@ void LocalServer::workerLoop()
         bool busy = false;
         {
             std::lock_guard<std::mutex> lock(m_mutex);
+            m_workerCalled = false;
+            m_workerDue = std::chrono::steady_clock::time_point::max();
+            m_workerPasses.fetch_add(1);
             const auto now = std::chrono::steady_clock::now();
             dropClosedLocked();
             matchmakeLocked(now);
@@ -2716,10 +2753,20 @@ void LocalServer::workerLoop()
         }
         flush();
         if (!busy) {
+            // Asleep until a frame or a close calls, or the next timer.
             std::unique_lock<std::mutex> lock(m_mutex);
-            m_changed.wait_for(lock, std::chrono::milliseconds(m_options.accelerated ? 1 : 4));
+            const auto called = [this] { return m_workerCalled || !m_running; };
+            if (m_workerDue == std::chrono::steady_clock::time_point::max())
+                m_changed.wait(lock, called);
+            else
+                m_changed.wait_until(lock, m_workerDue, called);
         }
     }
+}
+
+void LocalServer::dueAtLocked(std::chrono::steady_clock::time_point due)
+{
+    m_workerDue = std::min(m_workerDue, due);
 }
 
 std::vector<LocalServer::BattleReport> LocalServer::battleReports()

@@ -180,6 +180,10 @@ public:
     std::vector<BattleReport> battleReports();
     int32_t battlesRunning();
     int32_t accountsCreated() const { return m_accountsCreated.load(); }
+    // Passes the worker has made: it runs when a frame came, a connection
+    // closed or a timer of its (a tick, a wait) fell due, so an idle server
+    // makes none.
+    int64_t workerPasses() const { return m_workerPasses.load(); }
     bool waitForBattleReports(size_t count, std::chrono::milliseconds timeout);
 
     GamePeer& peer() { return *m_peer; }
@@ -266,6 +270,8 @@ private:
                             std::vector<std::vector<uint8_t>>& claims);
     void onBattleEvent(PeerConnection& connection, const PeerFrame& frame);
     void workerLoop();
+    // With m_mutex held: the worker's next pass comes at the latest then.
+    void dueAtLocked(std::chrono::steady_clock::time_point due);
     // With m_mutex held.
     void matchmakeLocked(std::chrono::steady_clock::time_point now);
     // Posted friendly battles whose wait is over go to the built-in AI,
@@ -336,6 +342,11 @@ private:
     std::mutex m_mutex;
     std::atomic<int32_t> m_framesWaiting{0};
     std::condition_variable m_changed;
+    // With m_mutex: something came for the worker since its pass began; the
+    // earliest time a pass has work without it.
+    bool m_workerCalled = false;
+    std::chrono::steady_clock::time_point m_workerDue = std::chrono::steady_clock::time_point::max();
+    std::atomic<int64_t> m_workerPasses{0};
     std::map<int32_t, std::shared_ptr<Player>> m_players; // by connection index
     std::vector<std::shared_ptr<Room>> m_rooms;
     std::vector<BattleReport> m_reports;

@@ -7,6 +7,8 @@
 // posted in the clan is taken by a clan mate.
 #include <gtest/gtest.h>
 
+#include <thread>
+
 #include <sys/stat.h>
 
 #include <chrono>
@@ -261,6 +263,42 @@ TEST_F(LocalServerFriendlyTest, AChallengeToAPlayerNotHereFailsAsToAFriendOfflin
     ASSERT_TRUE(failed.getSecondId().has_value());
     EXPECT_EQ(failed.getSecondId()->lowerInt, a + 50);
     failed.destruct();
+}
+
+// A challenged player who leaves ends the challenge as the connection
+// closes, not at its expiry a minute later: the challenger hears the friend
+// is offline.
+TEST_F(LocalServerFriendlyTest, AChallengedPlayerWhoLeavesEndsTheChallengeAtOnce)
+{
+    soak_test::SoakClient challenger(settings);
+    soak_test::SoakClient challenged(settings);
+    const int32_t a = logIn(challenger);
+    const int32_t b = logIn(challenged);
+    ASSERT_GT(a, 0);
+    ASSERT_GT(b, 0);
+    ASSERT_TRUE(challenge(challenger, b, "Still there?"));
+    ASSERT_EQ(nextChallenge(challenged).first.lowerInt, a);
+    challenged.close();
+    EXPECT_EQ(nextFailure(challenger), peerfriendly::OFFLINE);
+}
+
+// The worker sleeps while nothing is due: no pass while no one is here,
+// nor while a player sits at home, over a stretch that a worker waking on
+// a clock would have passed through hundreds of times.
+TEST_F(LocalServerFriendlyTest, AnIdleServerSleepsUntilSomethingIsDue)
+{
+    const auto passesOverAStretch = [this] {
+        const int64_t before = server->workerPasses();
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        return server->workerPasses() - before;
+    };
+    EXPECT_LE(passesOverAStretch(), 1) << "no one here";
+    soak_test::SoakClient player(settings);
+    const int32_t own = logIn(player);
+    ASSERT_GT(own, 0);
+    // The login's last frame may still have its pass to come.
+    passesOverAStretch();
+    EXPECT_EQ(passesOverAStretch(), 0) << "a player at home";
 }
 
 // The challenged player's decline reaches the challenger as its failure

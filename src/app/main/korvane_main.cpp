@@ -957,7 +957,8 @@ public:
         const long tick = currentBattleTick();
         return tick < 0 ? 0 : std::max(0L, tick - std::max(0L, tickBefore));
     }
-    // No transition runs; a popup's panel is fully in; the hub has its home
+    // No transition runs; a popup's panel is fully in and what it shows has
+    // come (see MenuState::filling); the hub has its home
     // from the server, no show, battle start or reward flight under way, its
     // pages rest on their tab and its bars and side buttons are in place.
     static bool topStateSettled()
@@ -980,7 +981,8 @@ public:
         };
         f::StateI* top = f::StateMachine::topState();
         if (const auto* menu = dynamic_cast<const kv::MenuState*>(top); menu != nullptr && menu->panel() != nullptr)
-            return !moving(menu->panel()) && (list == nullptr || list->getDirection(menu->panel()) != 1);
+            return !moving(menu->panel()) && (list == nullptr || list->getDirection(menu->panel()) != 1) &&
+                   !menu->filling();
         kv::StateMain* hub = kv::StateMain::instance();
         if (hub == nullptr || top != hub)
             return true;

@@ -72,6 +72,9 @@ public:
     f::UINode* panel() const { return m_panel; }
     bool closing() const { return m_closing != 0; }
     bool hubRunsBeneath() const { return m_hubRuns; }
+    // What the popup shows is still coming: an answer it asked for is out,
+    // or rows it got are still sliding into place.
+    virtual bool filling() const { return false; }
     // 0.7 x the panel's visibility, or the transition's, by the dimming kind.
     float dimAlpha() const;
 

@@ -299,6 +299,11 @@ void StateMenuLeaderboard::request()
     m_requested[m_type] = true;
 }
 
+bool StateMenuLeaderboard::filling() const
+{
+    return mainnodes::shown(m_loading);
+}
+
 void StateMenuLeaderboard::showLoading(bool on)
 {
     mainnodes::show(m_loading, on);

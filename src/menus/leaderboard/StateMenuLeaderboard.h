@@ -43,6 +43,8 @@ public:
     void load() override;
     void unload() override;
     void update(float dt) override;
+    // A list asked of the server has not come (its spinner shows).
+    bool filling() const override;
     void render() override;
     void onBack() override { closeBoard(); }
     void touchUp(int32_t id, int32_t x, int32_t y) override;

@@ -16,6 +16,7 @@
 #include "online/web/OnlineController.h"
 #include "screens/main/MainNodes.h"
 #include "platform/analytics/Analytics.h"
+#include "platform/input/ScriptMarks.h"
 #include "platform/services/Platform.h"
 #include "screens/ScreenServices.h"
 #include "screens/bars/ResourceBarMain.h"
@@ -299,6 +300,8 @@ void StateMenuNews::onDataReceived(const f::NetworkResult& result)
         services.saveLocalData();
     }
     barRequests().news = true;
+    // A scripted run waits for the server's count before it looks at the badge.
+    f::ScriptMarks::raise("news count");
 }
 
 }  // namespace kv

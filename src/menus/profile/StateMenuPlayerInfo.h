@@ -21,6 +21,8 @@ public:
     void exit(bool removed) override;
     void unload() override;
     void update(float dt) override;
+    // The profile asked of the server has not come.
+    bool filling() const override { return m_profile.loading(); }
 
     // The player the next push shows (0: the own profile).
     static void setPlayer(int64_t playerId);

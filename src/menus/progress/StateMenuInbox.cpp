@@ -279,6 +279,8 @@ void StateMenuInbox::enter(bool resumed)
     MenuState::enter(resumed);
     if (resumed) return;
     const int32_t fresh = barRequests().inboxLocal;
+    // The side bar's tap told the server, which sends the notices.
+    m_askedServer = barRequests().inboxServer != 0;
     mainnodes::show(m_welcome, fresh == 0 && barRequests().inboxServer == 0 && m_rows.empty());
     for (size_t i = 0; i < m_rows.size(); ++i) {
         f::UINode* body = mainnodes::find(m_rows[i].node, "MESSAGE_BASE");
@@ -309,6 +311,15 @@ void StateMenuInbox::update(float dt)
         }
         if (std::fabs(row.node->y - row.targetY) > 0.001f) row.node->y += (row.targetY - row.node->y) * k;
     }
+}
+
+bool StateMenuInbox::filling() const
+{
+    if (m_askedServer && screenServices().inboxServerUnread() != 0) return true;
+    for (const Row& row : m_rows) {
+        if (std::fabs(row.node->y - row.targetY) > 0.5f) return true;
+    }
+    return false;
 }
 
 void StateMenuInbox::seen()

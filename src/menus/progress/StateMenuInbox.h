@@ -45,6 +45,9 @@ public:
     void load() override;
     void unload() override;
     void update(float dt) override;
+    // Opened with notices waiting on the server: until its count of them
+    // reads none again (it comes after the notices), and while rows slide.
+    bool filling() const override;
 
     struct Row {
         f::UINode* node = nullptr;
@@ -70,6 +73,7 @@ private:
     f::UINode* m_list = nullptr;
     f::UINode* m_welcome = nullptr;
     std::vector<Row> m_rows;
+    bool m_askedServer = false;
 };
 
 }  // namespace kv

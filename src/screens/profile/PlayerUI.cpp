@@ -254,6 +254,8 @@ void PlayerUI::setAdminVisible(bool on)
     show(m_admin, on);
 }
 
+bool PlayerUI::loading() const { return m_loading != nullptr && (m_loading->flags & f::UINode::Hidden) == 0; }
+
 void PlayerUI::setLoaded(bool loaded)
 {
     show(m_loading, !loaded);

@@ -55,6 +55,8 @@ public:
     bool profileFailed() const;
     void setAdminVisible(bool on);
     void setLoaded(bool loaded);
+    // A requested profile has not come yet (its spinner shows).
+    bool loading() const;
     void fill(const VisitedProfile& profile);
     void onRoleChanged(int64_t playerId, int32_t role);
     void setMemberRole(int64_t playerId, int32_t role) { onRoleChanged(playerId, role); }

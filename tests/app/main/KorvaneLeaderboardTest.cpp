@@ -56,7 +56,7 @@ TEST_F(KorvaneLeaderboard, FriendScoresOpenByTheirIdAndCloseBesideThem)
 {
 #if KV_DEBUG_COMMANDS
     const Run result = runScript("hub_clan", std::string(KV_TEST_DATA_DIR) + "/scripts/friend_scores.txt", {},
-                                 {"friend_scores:state:kv::StateMenuFriendScores+40"}, 3);
+                                 {"friend_scores:mark:settled kv::StateMenuFriendScores+20"}, 3);
     ASSERT_EQ(result.exitCode, 0) << result.output;
     const size_t opened = result.output.find("state: kv::StateMenuFriendScores (8)");
     ASSERT_NE(opened, std::string::npos) << result.output;

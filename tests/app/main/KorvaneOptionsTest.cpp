@@ -132,9 +132,9 @@ TEST_F(KorvaneOptions, NewsBadgeWebViewAndLinks)
     kvtest::KorvaneProcess korvane;
     ASSERT_TRUE(korvane.start({"--width", "640", "--height", "360", "--script",
                                std::string(KV_TEST_DATA_DIR) + "/scripts/news.txt", "--sink-folder",
-                               m_home + "/sinks", "--screenshot-dir", m_home, "--screenshot-at", "news_badge:frame:2950",
-                               "--screenshot-at", "news:state:kv::StateMenuNews+40", "--screenshot-at",
-                               "news_seen:frame:3400"},
+                               m_home + "/sinks", "--screenshot-dir", m_home, "--screenshot-at", "news_badge:script:2950",
+                               "--screenshot-at", "news:mark:settled kv::StateMenuNews+20", "--screenshot-at",
+                               "news_seen:script:3400"},
                               m_home, m_home + "/korvane.log"));
     const int exitCode = korvane.wait(std::chrono::minutes(3));
     const std::string output = korvane.output();

@@ -63,7 +63,8 @@ TEST_F(KorvanePopups, TheFreeChestBoostGoesThroughTheVideosEnd)
     const std::string output =
         run("hub_free_filling", "popups.txt",
             {"--sink-folder", m_home + "/sinks", "--screenshot-at", "boost:frame:1000", "--screenshot-at",
-             "achievements:state:kv::StateMenuAchievements+60", "--screenshot-at", "inbox:state:kv::StateMenuInbox+60"});
+             "achievements:mark:settled kv::StateMenuAchievements+30", "--screenshot-at",
+             "inbox:mark:settled kv::StateMenuInbox+20"});
     ASSERT_FALSE(output.empty());
     kvtest::expectInOrder(output, {"state: kv::StateMenuFreeEggBoost (64)", "state: kv::StateMain (0)",
                                    "Ad finished: completed", "state: kv::StateMenuFreeEggBoost (64)",

@@ -26,8 +26,8 @@ protected:
 TEST_F(KorvaneProfiles, ANameTapInTheClanStreamShowsTheServersProfile)
 {
     const Run result = run("hub_clan", std::string(KV_TEST_DATA_DIR) + "/scripts/profiles_clans.txt",
-                           {"profile_leader:frame:2700",
-                            "profile_stranger:frame:3060", "profile_coleader:frame:3420",
+                           {frameShot("profile_leader", 2700), frameShot("profile_stranger", 3060),
+                            frameShot("profile_coleader", 3420),
                             "profile_card:state:kv::StateMenuCardInfo+30"});
     ASSERT_EQ(result.exitCode, 0) << result.output;
     // Three profiles open (an outside tap closes each), the last one's card
@@ -51,7 +51,7 @@ TEST_F(KorvaneProfiles, ANameTapInTheClanStreamShowsTheServersProfile)
 TEST_F(KorvaneProfiles, TheLevelBadgeShowsThePlayersOwnProfile)
 {
     const Run result = run("hub_clan", std::string(KV_TEST_DATA_DIR) + "/scripts/profile_own.txt",
-                           {"profile_own:mark:state kv::StateMenuPlayerInfo+120"});
+                           {"profile_own:mark:settled kv::StateMenuPlayerInfo+100"});
     ASSERT_EQ(result.exitCode, 0) << result.output;
     const size_t opened = result.output.find("state: kv::StateMenuPlayerInfo (13)");
     ASSERT_NE(opened, std::string::npos) << result.output;
