@@ -182,9 +182,10 @@ TEST_F(MenuIcons, PricesRaritiesRankingsAndChestsShowIcons)
         const int32_t frame = layoutFrame(p.layout, p.node);
         EXPECT_EQ(notAnIcon(frame), "") << p.layout << " " << p.node << " (frame " << frame << ")";
     }
-    // Gold and gems read apart wherever a price stands.
-    EXPECT_NE(pixelsOf(layoutFrame("/ui/menu/shop/shopCycleItemCard.txt", "PRICE_GOLD")),
-              pixelsOf(layoutFrame("/ui/menu/shop/shopCycleItemCard.txt", "PRICE_GEM")));
+    // Gold and gems read apart wherever a price stands; a card's upgrade costs gold.
+    const std::vector<uint32_t> gold = pixelsOf(layoutFrame("/ui/menu/shop/shopCycleItemCard.txt", "PRICE_GOLD"));
+    EXPECT_NE(gold, pixelsOf(layoutFrame("/ui/menu/shop/shopCycleItemCard.txt", "PRICE_GEM")));
+    EXPECT_EQ(pixelsOf(layoutFrame("/ui/menu/card/cardInfo.txt", "COIN")), gold);
 }
 
 // The web shop's chest popup shows the chest it sells by its kind's icon.
