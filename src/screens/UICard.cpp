@@ -257,6 +257,33 @@ const char* chestTextId(int32_t chestKind)
     return chestKind >= 3 && chestKind <= 18 ? kIds[chestKind - 3] : "";
 }
 
+const char* chestIconName(int32_t chestKind)
+{
+    switch (chestKind) {
+        case 2: return "chest_crown.png";
+        case 3: return "chest_silver.png";
+        case 4: return "chest_gold.png";
+        case 5:   // colossal
+        case 7:   // ancient
+        case 14:  // the clan's
+            return "chest_giant.png";
+        case 6:  // crystal
+        case 8:  // mystery
+        case 10:
+        case 11:
+        case 12:
+        case 13:  // the clone chests
+            return "chest_magic.png";
+        case 9:
+        case 15:
+        case 16:
+        case 17:
+        case 18:  // challenges and the season's
+            return "chest_crown.png";
+        default: return "chest_wood.png";
+    }
+}
+
 int32_t cardFrame(const f::Ui::AtlasDef* atlas, int32_t unitId)
 {
     if (atlas == nullptr) {

@@ -105,6 +105,9 @@ f::Color rarityLightColor(int32_t rarity);
 f::Color rarityDarkColor(int32_t rarity);
 const char* rarityTextId(int32_t rarity);
 const char* chestTextId(int32_t chestKind);
+// The UI atlas frame name of a chest kind's icon ("chest_wood.png" for kinds
+// without one of their own).
+const char* chestIconName(int32_t chestKind);
 
 // "card_%.2d.png" of the atlas ("card_empty.png" for a negative id); 0 when
 // the atlas lacks it.

@@ -2,12 +2,14 @@
 
 #include <string>
 
+#include "engine/ui/UIDefs.h"
 #include "engine/ui/UIWidgets.h"
 #include "foundation/system/Time.h"
 #include "menus/chest/StateMenuChestReward.h"
 #include "online/web/OnlineController.h"
 #include "online/web/WebProfile.h"
 #include "screens/ScreenServices.h"
+#include "screens/UICard.h"
 #include "screens/main/ChestManager.h"
 
 namespace kv {
@@ -38,7 +40,17 @@ void StateMenuChestInfo::enter(bool resumed)
     MenuState::enter(resumed);
     if (!resumed) {
         Online::controller().setListener(Online::Api::TypeShop, this);
+        showChest();
     }
+}
+
+void StateMenuChestInfo::showChest()
+{
+    auto* picture = dynamic_cast<f::UINodeItemSprite*>(bind("CHEST", panel()));
+    if (picture == nullptr || picture->atlas == nullptr || m_chest < 0 || m_chest >= WebProfile::kChestSlots) {
+        return;
+    }
+    picture->frame = picture->atlas->frames.findFrame(UICard::chestIconName(webProfile().chests[m_chest].type));
 }
 
 void StateMenuChestInfo::exit(bool removed)

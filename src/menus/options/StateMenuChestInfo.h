@@ -32,6 +32,8 @@ private:
     void bindNodes() override;
     void onOpenButton(f::UINode* sender, int32_t event, void* extra);
     void refreshCost();
+    // The chest's kind as its icon.
+    void showChest();
 
     f::UINode* m_open = nullptr;
     int32_t m_cost = 0;
