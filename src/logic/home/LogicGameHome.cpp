@@ -625,6 +625,11 @@ void LogicGameHome::updateShopDay(int32_t seed, int32_t day)
 
 bool LogicGameHome::setShopDay(int32_t seconds, int32_t day, int32_t dayOfYear)
 {
+    // Another day's deals start another day of win rewards, as the server's
+    // dealing of the day does: the client's day command reaches only this.
+    if (dayOfYear != m_pShop->getDayOfYear() && m_pAvatar != nullptr) {
+        m_pAvatar->setDailyWinRewardCount(0);
+    }
     return m_pShop->setShopDay(this, seconds, day, dayOfYear);
 }
 

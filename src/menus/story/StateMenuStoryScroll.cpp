@@ -212,7 +212,6 @@ void StateMenuStoryScroll::enter(bool resumed)
     m_downloadAttempts = 0;
     m_downloadingId = -1;
     m_downloading = false;
-    m_closeWanted = false;
     std::string error;
     f::UILayoutLoader::loadFile("/ui/menu/story/navi.txt", root(), true, &error);
     f::UILayoutLoader::loadFile("/ui/menu/story/download.txt", root(), true, &error);
@@ -267,7 +266,6 @@ void StateMenuStoryScroll::exit(bool removed)
     if (!removed) {
         return;
     }
-    m_closeWanted = false;
     screenServices().stopSoundEvent(m_unrollSound);
     if (f::UIAnimList* list = anims()) {
         for (f::UINode* node : {m_base, m_download, m_info}) {
@@ -448,9 +446,8 @@ void StateMenuStoryScroll::failDownload()
     ToastRequest toast;
     toast.text = textByIndex(FailureText);
     screenServices().showToast(toast);
-    // A pop asked while the machine still fades this menu in (entered by a
-    // replace, e.g. from the chest reward) is dropped: ask again once idle.
-    m_closeWanted = true;
+    // Also while the machine still fades this menu in (entered by a replace,
+    // e.g. from the chest reward): the pop waits for the fade.
     f::StateMachine::requestPop();
 }
 
@@ -508,9 +505,6 @@ bool StateMenuStoryScroll::hidden(f::UINode* node) const
 void StateMenuStoryScroll::update(float dt)
 {
     MenuState::update(dt);
-    if (m_closeWanted && !f::StateMachine::isTransitioning() && f::StateMachine::topState() == this) {
-        f::StateMachine::requestPop();
-    }
     stepPhase(dt);
     if (m_particles != nullptr) {
         m_particles->update(dt);

@@ -182,8 +182,6 @@ private:
     int32_t m_downloadAttempts = 0;
     float m_downloadProgress = 0.0f;
     bool m_downloading = false;
-    // A failed download closes the menu; kept until the pop is accepted.
-    bool m_closeWanted = false;
     DataDownloader m_downloader;
     // The unroll loop while the scroll is dragged open (its parameter follows
     // the speed).

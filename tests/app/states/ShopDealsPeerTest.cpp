@@ -195,6 +195,8 @@ TEST_F(ShopDealsPeer, TheNextDayComesWithoutALoginAndIsPaidOnce)
     const int32_t goldAfterFirst = ownAvatar()->getGold();
     const int32_t gemsAfterFirst = ownAvatar()->getDiamonds();
     EXPECT_EQ(money(firstCurrency), (firstCurrency == 0 ? gold : gems) - firstCost);
+    // Won battles' gold taken today: the next day starts the count again.
+    ownHome()->getAvatar()->setDailyWinRewardCount(7);
 
     m_shopClock = kMidnight + 1;
     ASSERT_TRUE(framesUntil([&] { return ownShop()->getDayOfYear() == today + 1; }))
@@ -203,6 +205,7 @@ TEST_F(ShopDealsPeer, TheNextDayComesWithoutALoginAndIsPaidOnce)
     EXPECT_GT(ownShop()->getRemainingSeconds(), 86400 - 60) << "the new day counts down from midnight";
     EXPECT_EQ(ownAvatar()->getGold(), goldAfterFirst);
     EXPECT_EQ(ownAvatar()->getDiamonds(), gemsAfterFirst);
+    EXPECT_EQ(ownAvatar()->getDailyWinRewardCount(), 0);
     // The tab lists the new day's deals at their prices.
     frame();
     int32_t listed = 0;
@@ -239,6 +242,7 @@ TEST_F(ShopDealsPeer, TheNextDayComesWithoutALoginAndIsPaidOnce)
     EXPECT_TRUE(ownShop()->getCycle()->isItemPurchased(ownShop()->getCycleItems().get(second)));
     EXPECT_EQ(ownAvatar()->getGold(), goldNow);
     EXPECT_EQ(ownAvatar()->getDiamonds(), gemsNow);
+    EXPECT_EQ(ownAvatar()->getDailyWinRewardCount(), 0);
 }
 
 }  // namespace

@@ -13,6 +13,17 @@ struct StackEntry {
     int32_t flag;
 };
 
+// A push or pop asked for while a transition runs, carried out once the
+// machine is idle again. A pop belongs to the state that was on top when it
+// was asked: it closes that state only, never the one below it.
+struct DeferredRequest {
+    bool pop;
+    int32_t id;  // pop: the asking state; push: the target
+    int32_t flag;
+};
+
+constexpr int32_t kMaxDeferred = 4;
+
 struct StateMachineData {
     StateI** table = nullptr;
     int32_t tableSize = 0;
@@ -25,6 +36,8 @@ struct StateMachineData {
     float duration = 0.25f;
     StateMachine::TransitionRenderer* renderer = nullptr;
     bool active = false;
+    DeferredRequest deferred[kMaxDeferred] = {};
+    int32_t deferredCount = 0;
 };
 
 StateMachineData g_sm;
@@ -51,6 +64,73 @@ void smRemoveAt(int32_t position)
 }
 
 float smClamp01(float v) { return v < 0.0f ? 0.0f : (v > 1.0f ? 1.0f : v); }
+
+void smDefer(bool pop, int32_t id, int32_t flag)
+{
+    for (int32_t i = 0; i < g_sm.deferredCount; ++i) {
+        if (g_sm.deferred[i].pop == pop && g_sm.deferred[i].id == id) {
+            return;
+        }
+    }
+    if (g_sm.deferredCount < kMaxDeferred) {
+        g_sm.deferred[g_sm.deferredCount++] = {pop, id, flag};
+    }
+}
+
+void smDropDeferred(int32_t index)
+{
+    for (int32_t i = index; i + 1 < g_sm.deferredCount; ++i) {
+        g_sm.deferred[i] = g_sm.deferred[i + 1];
+    }
+    --g_sm.deferredCount;
+}
+
+void smBeginPush(int32_t id, int32_t flag)
+{
+    smStateOf(id)->willEnter(0);
+    g_sm.phase = StateMachine::FadeOutPush;
+    g_sm.pendingId = id;
+    if (flag != StateMachine::KeepFlag) {
+        g_sm.rememberedFlag = flag;
+    }
+    g_sm.timer = g_sm.duration;
+}
+
+void smBeginPop()
+{
+    g_sm.phase = StateMachine::FadeOutPop;
+    const int32_t flag = g_sm.stack[g_sm.count - 1].flag;
+    if (flag != StateMachine::KeepFlag) {
+        g_sm.rememberedFlag = flag;
+    }
+    g_sm.timer = g_sm.duration;
+}
+
+// Idle: the oldest deferred request that can run starts its transition. A
+// push whose state got onto the stack meanwhile, and a pop whose state left
+// it, are dropped; a pop whose state lies under another waits for it.
+void smRunDeferred()
+{
+    for (int32_t i = 0; i < g_sm.deferredCount && g_sm.phase == StateMachine::Idle;) {
+        const DeferredRequest request = g_sm.deferred[i];
+        const int32_t position = StateMachine::findInStack(request.id);
+        if (request.pop) {
+            if (position < 0 || g_sm.count <= 1) {
+                smDropDeferred(i);
+            } else if (position == g_sm.count - 1) {
+                smDropDeferred(i);
+                smBeginPop();
+            } else {
+                ++i;
+            }
+        } else {
+            smDropDeferred(i);
+            if (position < 0 && smStateOf(request.id) != nullptr) {
+                smBeginPush(request.id, request.flag);
+            }
+        }
+    }
+}
 
 }  // namespace
 
@@ -199,17 +279,16 @@ int32_t StateMachine::findInStack(int32_t id)
 
 void StateMachine::requestPush(int32_t id, int32_t flag)
 {
-    StateI* target = smStateOf(id);
-    if (g_sm.phase != Idle || target == nullptr || findInStack(id) >= 0) {
+    if (smStateOf(id) == nullptr || findInStack(id) >= 0) {
         return;
     }
-    target->willEnter(0);
-    g_sm.phase = FadeOutPush;
-    g_sm.pendingId = id;
-    if (flag != KeepFlag) {
-        g_sm.rememberedFlag = flag;
+    if (g_sm.phase != Idle) {
+        if (id != g_sm.pendingId) {
+            smDefer(false, id, flag);
+        }
+        return;
     }
-    g_sm.timer = g_sm.duration;
+    smBeginPush(id, flag);
 }
 
 void StateMachine::requestReplace(int32_t id, int32_t flag)
@@ -217,6 +296,8 @@ void StateMachine::requestReplace(int32_t id, int32_t flag)
     if (smStateOf(id) == nullptr) {
         return;
     }
+    // The replace wins over everything asked before it.
+    g_sm.deferredCount = 0;
     g_sm.phase = FadeOutReplace;
     g_sm.pendingId = id;
     if (flag != KeepFlag) {
@@ -227,15 +308,17 @@ void StateMachine::requestReplace(int32_t id, int32_t flag)
 
 void StateMachine::requestPop()
 {
-    if (g_sm.phase != Idle || g_sm.count <= 1) {
+    if (g_sm.count <= 1) {
         return;
     }
-    g_sm.phase = FadeOutPop;
-    const int32_t flag = g_sm.stack[g_sm.count - 1].flag;
-    if (flag != KeepFlag) {
-        g_sm.rememberedFlag = flag;
+    if (g_sm.phase != Idle) {
+        // A second pop asked by a state already being popped is the same one.
+        if (g_sm.phase != FadeOutPop) {
+            smDefer(true, g_sm.stack[g_sm.count - 1].id, 0);
+        }
+        return;
     }
-    g_sm.timer = g_sm.duration;
+    smBeginPop();
 }
 
 bool StateMachine::isTransitioning() { return g_sm.phase != Idle; }
@@ -260,6 +343,7 @@ void StateMachine::update(float dt)
         top->update(dt);
     }
     if (g_sm.phase == Idle) {
+        smRunDeferred();
         return;
     }
     if (g_sm.timer >= 0.0f) {
@@ -286,6 +370,7 @@ void StateMachine::update(float dt)
             g_sm.timer -= dt;
             break;
     }
+    smRunDeferred();
 }
 
 void StateMachine::render()
@@ -346,6 +431,7 @@ void StateMachine::deleteAllStates()
     g_sm.count = 0;
     g_sm.phase = Idle;
     g_sm.pendingId = -1;
+    g_sm.deferredCount = 0;
     g_sm.active = false;
     smStackChanged();
 }

@@ -40,7 +40,10 @@ public:
     static void removeFromStack(int32_t id, bool silent);
     static int32_t findInStack(int32_t id);
 
-    // Requests performed at the end of a fade-out.
+    // Requests performed at the end of a fade-out. A push or pop asked for
+    // while a transition runs waits for it to end (a pop closes the state
+    // that asked, once it is on top); a replace overrides a running
+    // transition and whatever waited.
     static void requestPush(int32_t id, int32_t flag);
     static void requestReplace(int32_t id, int32_t flag);
     static void requestPop();

@@ -39,6 +39,17 @@ public:
     std::vector<Call> calls;
 };
 
+// Runs frames of dt until the machine is idle; returns the frame count.
+int smSettle(float dt)
+{
+    int frames = 0;
+    while (f::StateMachine::isTransitioning() && frames < 1000) {
+        f::StateMachine::update(dt);
+        ++frames;
+    }
+    return frames;
+}
+
 // Ten states A..J under ids 0..9 of a table of 12; ids 10 and 11 stay empty.
 class StateMachineFixture : public ::testing::Test {
 protected:
@@ -63,16 +74,7 @@ protected:
         out.swap(g_smLog);
         return out;
     }
-    // Runs frames of dt until the machine is idle; returns the frame count.
-    int settle(float dt)
-    {
-        int frames = 0;
-        while (f::StateMachine::isTransitioning() && frames < 1000) {
-            f::StateMachine::update(dt);
-            ++frames;
-        }
-        return frames;
-    }
+    int settle(float dt) { return smSettle(dt); }
     SmLoggingState* states[10] = {};
 };
 
@@ -198,10 +200,9 @@ TEST_F(StateMachineFixture, RequestedPushLandsOnTheFirstUpdateAfterTheFade)
     f::StateMachine::requestPush(1, 0);
     EXPECT_EQ(take(), (SV{"B.willEnter(0)"}));
     EXPECT_TRUE(f::StateMachine::isTransitioning());
-    // A stacked id and a second push request are both ignored.
+    // A stacked id is ignored; a second push request waits for this one.
     f::StateMachine::requestPush(0, 0);
-    f::StateMachine::requestPush(2, 0);
-    f::StateMachine::requestPop();
+    f::StateMachine::requestPush(1, 0);
     EXPECT_EQ(f::StateMachine::pendingId(), 1);
     EXPECT_TRUE(take().empty());
 
@@ -219,6 +220,115 @@ TEST_F(StateMachineFixture, RequestedPushLandsOnTheFirstUpdateAfterTheFade)
     EXPECT_EQ(settle(dt), 3);
     EXPECT_EQ(f::StateMachine::topStateId(), 1);
     EXPECT_FLOAT_EQ(f::StateMachine::getFadeAlpha(), 1.0f);
+}
+
+// Requests asked while a transition runs wait for its end: a menu that
+// closes itself during its own fade-in must not stay open.
+TEST_F(StateMachineFixture, RequestsAskedDuringATransitionRunWhenItEnds)
+{
+    using SM = f::StateMachine;
+    struct Case {
+        const char* name;
+        std::vector<int> stack;  // pushed at once, bottom first
+        void (*steps)();
+        std::vector<int> expected;
+    };
+    const Case cases[] = {
+        {"a menu closes itself while it fades in after a replace",
+         {0, 1},
+         [] {
+             SM::requestReplace(2, 1);
+             while (SM::phase() != SM::FadeIn) SM::update(0.05f);
+             SM::requestPop();  // C, the new top, asks
+             smSettle(0.05f);
+         },
+         {0}},
+        {"a push asked during another push's fade follows it",
+         {0},
+         [] {
+             SM::requestPush(1, 1);
+             SM::requestPush(2, 0);
+             SM::requestPush(2, 0);  // asked twice: pushed once
+             smSettle(0.05f);
+         },
+         {0, 1, 2}},
+        {"a second pop by the state being popped closes nothing else",
+         {0, 1, 2},
+         [] {
+             SM::requestPop();
+             SM::update(0.05f);
+             SM::requestPop();
+             smSettle(0.05f);
+         },
+         {0, 1}},
+        {"a pop asked by a covered state waits until it is on top again",
+         {0, 1},
+         [] {
+             SM::requestPush(2, 1);
+             SM::requestPop();  // B asks, then C covers it
+             smSettle(0.05f);
+             EXPECT_EQ(SM::topStateId(), 2);
+             SM::requestPop();  // C closes: B's own close follows
+             smSettle(0.05f);
+         },
+         {0}},
+        {"a pop whose state left the stack is dropped",
+         {0, 1},
+         [] {
+             SM::requestPush(2, 1);
+             SM::requestPop();
+             SM::removeFromStack(1, false);
+             smSettle(0.05f);
+         },
+         {0, 2}},
+        {"a replace wins over what waited",
+         {0, 1},
+         [] {
+             SM::requestPush(2, 1);
+             SM::requestPush(3, 1);
+             SM::requestPop();
+             SM::requestReplace(4, 2);
+             smSettle(0.05f);
+         },
+         {0, 4}},
+        {"a waiting push whose state got on the stack meanwhile is dropped",
+         {0},
+         [] {
+             SM::requestPush(1, 1);
+             SM::requestPush(2, 1);
+             SM::push(2, 1);
+             smSettle(0.05f);
+         },
+         {0, 2, 1}},
+    };
+    for (const Case& c : cases) {
+        SM::deleteAllStates();
+        SetUp();
+        for (int id : c.stack) SM::push(id, 0);
+        c.steps();
+        EXPECT_FALSE(SM::isTransitioning()) << c.name;
+        std::vector<int> stack;
+        for (int i = 0; i < SM::stackCount(); ++i) stack.push_back(SM::stackId(i));
+        EXPECT_EQ(stack, c.expected) << c.name;
+    }
+}
+
+TEST_F(StateMachineFixture, AWaitingPushIsAnnouncedWhenItsFadeStarts)
+{
+    f::StateMachine::pushInitial(0);
+    take();
+    f::StateMachine::requestPush(1, 1);
+    f::StateMachine::requestPush(2, 0);
+    EXPECT_EQ(take(), (SV{"B.willEnter(0)"}));
+    for (int frame = 0; frame < 100 && f::StateMachine::pendingId() != 2; ++frame) f::StateMachine::update(0.05f);
+    // C's fade-out starts on the update that ended B's fade-in.
+    const SV log = take();
+    ASSERT_GE(log.size(), 2u);
+    EXPECT_EQ(log.back(), "C.willEnter(0)");
+    EXPECT_EQ(log[log.size() - 2], "B.update");
+    EXPECT_EQ(f::StateMachine::phase(), f::StateMachine::FadeOutPush);
+    EXPECT_EQ(f::StateMachine::rememberedFlag(), 0);
+    EXPECT_EQ(f::StateMachine::topStateId(), 1);
 }
 
 TEST_F(StateMachineFixture, ReplaceRequestOverridesARunningPushFade)
