@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <map>
 
 #include "engine/gfx/GfxState.h"
@@ -320,6 +321,13 @@ std::vector<std::string> coveredFaults(const std::vector<AuditedNode>& nodes, co
                 continue;
             }
             if (b.laidOver && u.node >= 0 && b.parent >= 0 && auditWithin(nodes, u.node, b.parent)) {
+                continue;
+            }
+            // A button's face carries what lies wholly on it (a popup's
+            // panel its contents, a tap area its icon); its texts are read
+            // on their own. A list's rows are not a face.
+            if (std::strcmp(u.what, "button") == 0 && b.box[0] >= u.box[0] - 1.0f && b.box[1] >= u.box[1] - 1.0f &&
+                b.box[2] <= u.box[2] + 1.0f && b.box[3] <= u.box[3] + 1.0f) {
                 continue;
             }
             if (auditBeneathGround(nodes, u.box, u.order, b.order)) {

@@ -96,10 +96,11 @@ float contrastRatio(const Color& a, const Color& b);
 // a text, button or list covered by a node drawn after it (a picture, panel
 // or filler, over more than a fifth of the smaller of the two) unless the
 // layout means it: the covering node is the covered one's own (its label,
-// its badge, a list's rows), a ground (a full-screen node or an opaque
-// popup panel, and what is drawn after one over what lay beneath it), laid
-// over its parent's content on purpose, or on the navigation bar over what
-// is not (the bar's own check reads that).
+// its badge, a list's rows), lies wholly on a button's face (a popup
+// panel's contents, a tap area's icon), is a ground (a full-screen node or
+// an opaque popup panel, and what is drawn after one over what lay beneath
+// it), is laid over its parent's content on purpose, or is on the navigation
+// bar over what is not (the bar's own check reads that).
 std::vector<std::string> lookFaults(const uint8_t* rgba, int32_t width, int32_t height, float minPixels);
 
 }  // namespace Ui

@@ -279,7 +279,8 @@ TEST_P(KorvaneLookTour, EveryScreenReadsAsAPlayerNeedsIt)
 
 const std::vector<std::string> kEveryFault = {"text under 12 px",        "text under 4.5:1",
                                               "text cut by the screen's edge", "texts over each other",
-                                              "text under the navigation bar", "list under the navigation bar"};
+                                              "text under the navigation bar", "list under the navigation bar",
+                                              "covered by"};
 
 // What the tour still finds, to be mended. The clan search's list reaches
 // under the navigation bar.
@@ -301,11 +302,12 @@ INSTANTIATE_TEST_SUITE_P(Sizes, KorvaneLookTour,
                                          TourSize{1024, 768,
                                                   {"text under 12 px", "text cut by the screen's edge",
                                                    "texts over each other", "text under the navigation bar",
-                                                   "list under the navigation bar"},
+                                                   "list under the navigation bar", "covered by"},
                                                   kKnown1024},
                                          TourSize{2560, 1080,
                                                   {"text cut by the screen's edge", "texts over each other",
-                                                   "text under the navigation bar", "list under the navigation bar"},
+                                                   "text under the navigation bar", "list under the navigation bar",
+                                                   "covered by"},
                                                   kKnown2560}),
                          [](const testing::TestParamInfo<TourSize>& info) {
                              return std::to_string(info.param.width) + "x" + std::to_string(info.param.height);

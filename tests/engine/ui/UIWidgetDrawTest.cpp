@@ -389,8 +389,9 @@ TEST_F(UIWidgetDrawing, TheLookAuditNamesWhatAPlayerCannotRead)
 
 // What a node drawn later covers, read on small trees: a button's label or
 // a list under a badge or panel is named unless the layout means it (the
-// button's own badge, one laid over on purpose, a popup's opaque panel or a
-// full-screen dim over what lay beneath, a faint glow, a shared edge).
+// button's own badge, what lies wholly on a button's face, one laid over on
+// purpose, a popup's opaque panel or a full-screen dim over what lay
+// beneath, a faint glow, a shared edge).
 TEST_F(UIWidgetDrawing, TheLookAuditNamesWhatACoverHidesUnlessMeant)
 {
     struct AuditOff {
@@ -433,14 +434,25 @@ TEST_F(UIWidgetDrawing, TheLookAuditNamesWhatACoverHidesUnlessMeant)
     };
     // Children sit by the parent's middle; the root's by its corner.
     const Case cases[] = {
+        {"a badge beside the button, drawn over its edge",
+         [&] {
+             button();
+             filler(&root, "BADGE", 310, 135, 60, 40);
+         },
+         {"button covered by \"4294967295/BADGE\": \"4294967295/BUTTON\""}},
         {"a badge beside the button, drawn over its label",
          [&] {
              button();
              filler(&root, "BADGE", 240, 135, 70, 40);
          },
-         {"text covered by \"4294967295/BADGE\": \"Play\"",
-          "button covered by \"4294967295/BADGE\": \"4294967295/BUTTON\""}},
+         {"text covered by \"4294967295/BADGE\": \"Play\""}},
         {"the button's own badge at its corner", [&] { filler(button(), "BADGE", 60, -20, 40, 30); }, {}},
+        {"a popup's content on its touchable panel, beside the panel's label",
+         [&] {
+             button();
+             filler(&root, "ICON", 180, 135, 20, 20);
+         },
+         {}},
         {"the button's own badge over its label",
          [&] { filler(button(), "BADGE", 0, 0, 70, 40); },
          {"text covered by \"BUTTON/BADGE\": \"Play\""}},
