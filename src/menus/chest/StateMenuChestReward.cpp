@@ -689,8 +689,10 @@ void StateMenuChestReward::buildSummary()
         }
         m_summary.push_back(std::move(record));
     }
-    const float width = cardTemplate != nullptr ? cardTemplate->w * 0.8f : 0.0f;
-    const float first = cardTemplate != nullptr ? cardTemplate->w * 0.4f : 0.0f;
+    // The cards are drawn at 0.8, but their names, raised to the readable
+    // floor on smaller windows, run wider: a card and a half of room each.
+    const float width = cardTemplate != nullptr ? cardTemplate->w * 1.2f : 0.0f;
+    const float first = width * 0.5f;
     m_slots.assign(m_summary.size(), nullptr);
     // One pending flag per reward (not a fixed ten).
     m_pending.assign(m_summary.size(), 1);
@@ -704,8 +706,8 @@ void StateMenuChestReward::buildSummary()
         UICardProgress::attachProgressNode(record);
         m_slots[i] = record.node;
         // Hit tests take a node's unscaled size, and the copies are drawn at
-        // 0.8 one spacing apart: their own rectangles would overlap the
-        // neighbours'. A pad the size of the drawn card takes the taps instead.
+        // 0.8: their own rectangles are not what shows. A pad the size of the
+        // drawn card takes the taps instead.
         record.node->flags &= ~static_cast<uint32_t>(f::UINode::Touchable);
         auto* pad = new f::UINode();
         pad->setName("TAP_AREA");
@@ -725,8 +727,10 @@ void StateMenuChestReward::buildSummary()
         x += width;
     }
     if (m_cardsNode != nullptr) {
+        // The cards stand from the node's left edge (their anchor): the node
+        // itself centred holds the row in the middle of the screen.
         m_cardsNode->w = width * static_cast<float>(m_summary.size());
-        m_cardsNode->x = -m_cardsNode->w / 2.0f;
+        m_cardsNode->x = 0.0f;
     }
     m_summaryBuilt = true;
 }
