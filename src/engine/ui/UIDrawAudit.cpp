@@ -178,7 +178,10 @@ void auditNodeBegin(const AuditNodeFacts& facts)
     float box[4] = {facts.centreX - facts.width * 0.5f, facts.centreY - facts.height * 0.5f,
                     facts.centreX + facts.width * 0.5f, facts.centreY + facts.height * 0.5f};
     const float screen = static_cast<float>(g_screenMetrics.uiWidth) * static_cast<float>(g_screenMetrics.uiHeight);
-    n.ground = facts.cover || (screen > 0.0f && auditArea(box) >= 0.9f * screen);
+    // A full-screen node that draws (a dim, a page's ground) starts a layer;
+    // a container the size of the screen (a tree's root) does not.
+    n.ground = facts.cover ||
+               ((facts.kinds & AuditedNode::Covers) != 0 && screen > 0.0f && auditArea(box) >= 0.9f * screen);
     // Inside a scissored list only its clip shows.
     if (g_gfxState != nullptr) {
         const auto clip = g_gfxState->getScissorRect();
@@ -195,6 +198,21 @@ void auditNodeBegin(const AuditNodeFacts& facts)
     n.onBar = facts.bar || (n.parent >= 0 && g_auditNodes[static_cast<size_t>(n.parent)].onBar);
     n.order = g_auditOrder++;
     g_auditStack.push_back(static_cast<int32_t>(g_auditNodes.size()));
+    g_auditNodes.push_back(std::move(n));
+}
+
+void auditLayer()
+{
+    if (!g_auditOn) {
+        return;
+    }
+    const float k = g_screenMetrics.uiScale > 0.0f ? g_screenMetrics.uiScale : 1.0f;
+    AuditedNode n;
+    n.name = "layer";
+    n.box[2] = static_cast<float>(g_screenMetrics.uiWidth) / k;
+    n.box[3] = static_cast<float>(g_screenMetrics.uiHeight) / k;
+    n.ground = true;
+    n.order = g_auditOrder++;
     g_auditNodes.push_back(std::move(n));
 }
 

@@ -35,8 +35,9 @@ struct AuditedNode {
     int32_t order = 0;
     int32_t parent = -1;
     uint8_t kinds = 0;
-    // What lies beneath is meant to be hidden: a full-screen node (a dim, a
-    // page's ground) or an opaque popup panel.
+    // What lies beneath is meant to be hidden: a full-screen node that draws
+    // (a dim, a page's ground), an opaque popup panel or a screen drawn over
+    // the one before.
     bool ground = false;
     // The layout lays it over what its parent holds (a badge, a ribbon).
     bool laidOver = false;
@@ -72,6 +73,9 @@ struct AuditNodeFacts {
 };
 void auditNodeBegin(const AuditNodeFacts& facts);
 void auditNodeEnd();
+// A screen drawn over the one before (a popup's state over the hub): what it
+// draws lies on a new layer, not over the page beneath by mistake.
+void auditLayer();
 // A node (box in UI units) that covers what was drawn before it.
 void auditRegion(const char* name, float left, float top, float right, float bottom);
 // An opaque box (UI units) drawn over the rest, such as a popup's panel:
@@ -97,9 +101,9 @@ float contrastRatio(const Color& a, const Color& b);
 // or filler, over more than a fifth of the smaller of the two) unless the
 // layout means it: the covering node is the covered one's own (its label,
 // its badge, a list's rows), lies wholly on a button's face (a popup
-// panel's contents, a tap area's icon), is a ground (a full-screen node or
-// an opaque popup panel, and what is drawn after one over what lay beneath
-// it), is laid over its parent's content on purpose, or is on the navigation
+// panel's contents, a tap area's icon), is a ground (a full-screen node that
+// draws, an opaque popup panel, a screen drawn over the one before, and what
+// is drawn after one over what lay beneath it), is laid over its parent's content on purpose, or is on the navigation
 // bar over what is not (the bar's own check reads that).
 std::vector<std::string> lookFaults(const uint8_t* rgba, int32_t width, int32_t height, float minPixels);
 

@@ -475,6 +475,15 @@ TEST_F(UIWidgetDrawing, TheLookAuditNamesWhatACoverHidesUnlessMeant)
              filler(&root, "PANEL", 260, 135, 200, 120);
          },
          {}},
+        {"a top bar held in a screen-sized container, over the button",
+         [&] {
+             button();
+             auto* holder = place(new UINode(), 480, 270);
+             holder->anchorX = holder->anchorY = 0.5f;
+             holder->x = holder->y = 0;
+             filler(holder, "BAR", 0, -20, 480, 40);
+         },
+         {"button covered by \"W/BAR\": \"4294967295/BUTTON\""}},
         {"a faint glow over the label", [&] { button(); filler(&root, "GLOW", 240, 135, 70, 40, 0.3f); },
          {}},
         {"a panel sharing the button's edge",
