@@ -194,6 +194,12 @@ void auditNodeBegin(const AuditNodeFacts& facts)
         n.box[i] = box[i] / k;
     }
     n.kinds = facts.kinds;
+    // A touch area as tall or wide as the screen (a page's scroller) is
+    // no button to cover.
+    if (facts.height >= 0.9f * static_cast<float>(g_screenMetrics.uiHeight) ||
+        facts.width >= 0.9f * static_cast<float>(g_screenMetrics.uiWidth)) {
+        n.kinds &= static_cast<uint8_t>(~AuditedNode::Button);
+    }
     n.laidOver = facts.laidOver;
     n.onBar = facts.bar || (n.parent >= 0 && g_auditNodes[static_cast<size_t>(n.parent)].onBar);
     n.order = g_auditOrder++;

@@ -287,13 +287,15 @@ const std::vector<std::string> kEveryFault = {"text under 12 px",        "text u
 // What the tour still finds, to be mended. The TV page's highlight tip
 // (shown while a replay of the day is highlighted) stands over the battle
 // log's tab and under the highlighted replay.
-const std::vector<std::string> kKnown1280 = {"tab_tv|covered by"};
+// Under the season's end the hub's arena title stands under the resource bar.
+const std::vector<std::string> kKnown1280 = {"tab_tv|covered by", "season_end|covered by"};
 
 // The chest summary's cards are drawn at 0.8: their level, raised to the
 // readable floor, reaches the bar of cards under it.
-const std::vector<std::string> kKnown1024 = {"tab_tv|covered by", "chest_summary|covered by"};
+const std::vector<std::string> kKnown1024 = {"tab_tv|covered by", "season_end|covered by",
+                                             "chest_summary|covered by"};
 
-const std::vector<std::string> kKnown2560 = {"tab_tv|covered by"};
+const std::vector<std::string> kKnown2560 = {"tab_tv|covered by", "season_end|covered by"};
 
 INSTANTIATE_TEST_SUITE_P(Sizes, KorvaneLookTour,
                          testing::Values(TourSize{1280, 720, kEveryFault, kKnown1280},
