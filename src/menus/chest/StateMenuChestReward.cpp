@@ -281,6 +281,9 @@ void StateMenuChestReward::unload()
 
 void StateMenuChestReward::showInfo(bool shown)
 {
+    if (shown) {
+        f::UINode::setShown(m_info, true);
+    }
     if (f::UIAnimList* list = anims(); list != nullptr && m_info != nullptr) {
         list->play(m_info, shown, 0.0f);
     }
@@ -737,6 +740,11 @@ void StateMenuChestReward::buildSummary()
 
 void StateMenuChestReward::updateSummary(float dt)
 {
+    // Faded out, the reward's panel leaves the summary: a 9-grid shrunk to
+    // nothing still draws its frame's corners, a grey bar over the row.
+    if (m_info != nullptr && m_info->a <= 0.01f) {
+        f::UINode::setShown(m_info, false);
+    }
     m_summaryProgress += dt * 4.0f;
     size_t slot = m_pending.size();
     for (size_t i = 0; i < m_pending.size(); ++i) {
