@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <map>
 
 #include "engine/gfx/GfxState.h"
@@ -18,6 +19,9 @@ std::vector<AuditedText> g_auditTexts;
 std::vector<AuditedRegion> g_auditRegions;
 std::vector<AuditedRegion> g_auditLists;
 std::vector<AuditedRegion> g_auditCovers;
+std::vector<AuditedNode> g_auditNodes;
+// The nodes being drawn, outermost first (indexes into g_auditNodes).
+std::vector<int32_t> g_auditStack;
 
 // Faint, fading or vanishing texts are passing through, not read.
 constexpr float kAuditMinAlpha = 0.5f;
@@ -123,6 +127,8 @@ void beginAuditFrame()
     g_auditRegions.clear();
     g_auditLists.clear();
     g_auditCovers.clear();
+    g_auditNodes.clear();
+    g_auditStack.clear();
 }
 
 void auditDrawnText(const BitmapFont::DrawnText& drawn)
@@ -154,7 +160,73 @@ void auditDrawnText(const BitmapFont::DrawnText& drawn)
     t.outlined = drawn.outlined && drawn.outline.a >= 0.9f;
     t.outline = drawn.outline;
     t.order = g_auditOrder++;
+    t.node = g_auditStack.empty() ? -1 : g_auditStack.back();
     g_auditTexts.push_back(std::move(t));
+}
+
+void auditNodeBegin(const AuditNodeFacts& facts)
+{
+    if (!g_auditOn) {
+        return;
+    }
+    const float k = g_screenMetrics.uiScale > 0.0f ? g_screenMetrics.uiScale : 1.0f;
+    AuditedNode n;
+    n.parent = g_auditStack.empty() ? -1 : g_auditStack.back();
+    const std::string own = facts.name != nullptr ? facts.name : "";
+    n.name = n.parent >= 0 ? g_auditNodes[static_cast<size_t>(n.parent)].name : std::string();
+    n.name = n.name.substr(n.name.rfind('/') == std::string::npos ? 0 : n.name.rfind('/') + 1) + "/" + own;
+    float box[4] = {facts.centreX - facts.width * 0.5f, facts.centreY - facts.height * 0.5f,
+                    facts.centreX + facts.width * 0.5f, facts.centreY + facts.height * 0.5f};
+    const float screen = static_cast<float>(g_screenMetrics.uiWidth) * static_cast<float>(g_screenMetrics.uiHeight);
+    // A full-screen node that draws (a dim, a page's ground) starts a layer;
+    // a container the size of the screen (a tree's root) does not.
+    n.ground = facts.cover ||
+               ((facts.kinds & AuditedNode::Covers) != 0 && screen > 0.0f && auditArea(box) >= 0.9f * screen);
+    // Inside a scissored list only its clip shows.
+    if (g_gfxState != nullptr) {
+        const auto clip = g_gfxState->getScissorRect();
+        box[0] = std::max(box[0], static_cast<float>(clip.x));
+        box[1] = std::max(box[1], static_cast<float>(clip.y));
+        box[2] = std::min(box[2], static_cast<float>(clip.x + clip.w));
+        box[3] = std::min(box[3], static_cast<float>(clip.y + clip.h));
+    }
+    for (int32_t i = 0; i < 4; ++i) {
+        n.box[i] = box[i] / k;
+    }
+    n.kinds = facts.kinds;
+    // A touch area as tall or wide as the screen (a page's scroller) is
+    // no button to cover.
+    if (facts.height >= 0.9f * static_cast<float>(g_screenMetrics.uiHeight) ||
+        facts.width >= 0.9f * static_cast<float>(g_screenMetrics.uiWidth)) {
+        n.kinds &= static_cast<uint8_t>(~AuditedNode::Button);
+    }
+    n.laidOver = facts.laidOver;
+    n.onBar = facts.bar || (n.parent >= 0 && g_auditNodes[static_cast<size_t>(n.parent)].onBar);
+    n.order = g_auditOrder++;
+    g_auditStack.push_back(static_cast<int32_t>(g_auditNodes.size()));
+    g_auditNodes.push_back(std::move(n));
+}
+
+void auditLayer()
+{
+    if (!g_auditOn) {
+        return;
+    }
+    const float k = g_screenMetrics.uiScale > 0.0f ? g_screenMetrics.uiScale : 1.0f;
+    AuditedNode n;
+    n.name = "layer";
+    n.box[2] = static_cast<float>(g_screenMetrics.uiWidth) / k;
+    n.box[3] = static_cast<float>(g_screenMetrics.uiHeight) / k;
+    n.ground = true;
+    n.order = g_auditOrder++;
+    g_auditNodes.push_back(std::move(n));
+}
+
+void auditNodeEnd()
+{
+    if (g_auditOn && !g_auditStack.empty()) {
+        g_auditStack.pop_back();
+    }
 }
 
 namespace {
@@ -194,6 +266,104 @@ void auditList(const char* name, float left, float top, float right, float botto
 
 const std::vector<AuditedText>& auditedTexts() { return g_auditTexts; }
 const std::vector<AuditedRegion>& auditedRegions() { return g_auditRegions; }
+const std::vector<AuditedNode>& auditedNodes() { return g_auditNodes; }
+
+namespace {
+
+// Whether node `inner` is `outer` or lies in its subtree.
+bool auditWithin(const std::vector<AuditedNode>& nodes, int32_t inner, int32_t outer)
+{
+    for (int32_t i = inner; i >= 0; i = nodes[static_cast<size_t>(i)].parent) {
+        if (i == outer) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// Whether something drawn after `box` (order) and before `before` is a
+// ground over most of it: what lay there is beneath a new layer.
+bool auditBeneathGround(const std::vector<AuditedNode>& nodes, const float box[4], int32_t after, int32_t before)
+{
+    for (const AuditedNode& g : nodes) {
+        if (g.ground && g.order > after && g.order < before && auditOverlap(box, g.box) > 0.8f * auditArea(box)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// A text, a button or a list covered where the layout does not mean it.
+std::vector<std::string> coveredFaults(const std::vector<AuditedNode>& nodes, const std::vector<AuditedText>& texts)
+{
+    // What may be covered: a text's letters (by the node that drew it), a
+    // button, a list.
+    struct Under {
+        const char* what;
+        std::string label;
+        const float* box;
+        int32_t order;
+        int32_t node;
+        bool onBar;
+    };
+    std::vector<Under> under;
+    // Covered whole, a text is still one the player cannot read.
+    for (const AuditedText& t : texts) {
+        const bool onBar = t.node >= 0 && nodes[static_cast<size_t>(t.node)].onBar;
+        under.push_back({"text", auditQuote(t.text), t.box, t.order, t.node, onBar});
+    }
+    for (size_t i = 0; i < nodes.size(); ++i) {
+        const AuditedNode& n = nodes[i];
+        if ((n.kinds & (AuditedNode::Button | AuditedNode::List)) != 0 && !n.ground) {
+            under.push_back({(n.kinds & AuditedNode::List) != 0 ? "list" : "button", auditQuote(n.name), n.box,
+                             n.order, static_cast<int32_t>(i), n.onBar});
+        }
+    }
+    std::vector<std::string> out;
+    for (const Under& u : under) {
+        if (auditArea(u.box) <= 0.0f) {
+            continue;
+        }
+        for (size_t j = 0; j < nodes.size(); ++j) {
+            const AuditedNode& b = nodes[j];
+            const int32_t bi = static_cast<int32_t>(j);
+            if (b.order <= u.order || (b.kinds & AuditedNode::Covers) == 0 || b.ground) {
+                continue;
+            }
+            // The bar's own check reads what lies under it.
+            if (b.onBar && !u.onBar) {
+                continue;
+            }
+            const float w = std::min(u.box[2], b.box[2]) - std::max(u.box[0], b.box[0]);
+            const float h = std::min(u.box[3], b.box[3]) - std::max(u.box[1], b.box[1]);
+            if (w <= 2.0f || h <= 2.0f || w * h <= 0.2f * std::min(auditArea(u.box), auditArea(b.box))) {
+                continue;
+            }
+            // Its own label, badge or rows; a node laid over its parent's
+            // content on purpose; a new layer drawn between.
+            if (u.node >= 0 && auditWithin(nodes, bi, u.node)) {
+                continue;
+            }
+            if (b.laidOver && u.node >= 0 && b.parent >= 0 && auditWithin(nodes, u.node, b.parent)) {
+                continue;
+            }
+            // A button's face carries what lies wholly on it (a popup's
+            // panel its contents, a tap area its icon); its texts are read
+            // on their own. A list's rows are not a face.
+            if (std::strcmp(u.what, "button") == 0 && b.box[0] >= u.box[0] - 1.0f && b.box[1] >= u.box[1] - 1.0f &&
+                b.box[2] <= u.box[2] + 1.0f && b.box[3] <= u.box[3] + 1.0f) {
+                continue;
+            }
+            if (auditBeneathGround(nodes, u.box, u.order, b.order)) {
+                continue;
+            }
+            out.push_back(std::string(u.what) + " covered by " + auditQuote(b.name) + ": " + u.label);
+        }
+    }
+    return out;
+}
+
+}  // namespace
 
 float contrastRatio(const Color& a, const Color& b)
 {
@@ -279,6 +449,9 @@ std::vector<std::string> lookFaults(const uint8_t* rgba, int32_t width, int32_t 
                 out.push_back("texts over each other: " + quoted + " and " + auditQuote(u.text));
             }
         }
+    }
+    for (std::string& fault : coveredFaults(g_auditNodes, texts)) {
+        out.push_back(std::move(fault));
     }
     return out;
 }

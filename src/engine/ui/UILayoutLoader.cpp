@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "engine/ui/UIDefs.h"
+#include "engine/ui/UIDrawAudit.h"
 #include "engine/ui/UIFiles.h"
 #include "engine/ui/UINode.h"
 #include "engine/ui/UIWidgets.h"
@@ -194,6 +195,14 @@ private:
         node->flags = 0;
         if (!readUnsigned(props, "mask", node->flags)) {
             return false;
+        }
+        if (props.isMember("over")) {
+            if (!props["over"].isBool()) {
+                return fail("\"over\" is not true or false");
+            }
+            if (props["over"].asBool()) {
+                node->flags |= Ui::kLaidOverFlag;
+            }
         }
         node->nameHash = 0;
         const Json::Value& name = props["name"];

@@ -619,6 +619,42 @@ void UINode::startScaleAnimation(int32_t easeIn, int32_t easeOut, int32_t repeat
     anim.phase = 1;
 }
 
+namespace {
+
+// What the look audit needs of a node about to draw: what it shows (a
+// picture, panel or filler drawn mostly opaque covers; a touchable node is a
+// button; a list), where, and whether the layout lays it over on purpose.
+Ui::AuditNodeFacts uiAuditFacts(const UINode& node, const Matrix4& world, float alpha)
+{
+    Ui::AuditNodeFacts facts;
+    const UIPoint size = node.getSize();
+    const float k = std::sqrt(world.m[0] * world.m[0] + world.m[1] * world.m[1]);
+    facts.name = node.name;
+    facts.centreX = world.m[12];
+    facts.centreY = world.m[13];
+    facts.width = size.x * k;
+    facts.height = size.y * k;
+    const int32_t type = node.getType();
+    const bool pictures = type == 2 || type == 3 || type == 4 || type == 6 || type == 7 || type == 9 || type == 13;
+    if (pictures && node.canDraw() && alpha >= 0.5f) {
+        facts.kinds |= Ui::AuditedNode::Covers;
+    }
+    if (type == 5 || type == 10) {
+        facts.kinds |= Ui::AuditedNode::List;
+    } else if ((node.flags & UINode::Touchable) != 0 && type != 1 && type != 11 && type != 12) {
+        facts.kinds |= Ui::AuditedNode::Button;
+    }
+    if (type == 3) {
+        const auto& grid = static_cast<const UINodeItem9Grid&>(node);
+        facts.cover = (grid.solid || grid.covers) && alpha >= 0.99f;
+    }
+    facts.laidOver = (node.flags & Ui::kLaidOverFlag) != 0;
+    facts.bar = std::strcmp(node.name, "NAVBAR") == 0;
+    return facts;
+}
+
+}  // namespace
+
 void UINode::render(UINode* node, const Matrix4& parentMatrix, float pr, float pg, float pb, float pa)
 {
     if (node == nullptr) {
@@ -661,8 +697,12 @@ void UINode::render(UINode* node, const Matrix4& parentMatrix, float pr, float p
         node->update(uiHost().frameDeltaTime());
     }
     const float colour[4] = {node->r, node->g, node->b, pa * node->a};
+    const bool audit = Ui::drawAuditOn();
+    if (audit) {
+        Ui::auditNodeBegin(uiAuditFacts(*node, world, colour[3]));
+    }
     node->draw(world, colour);
-    if (Ui::drawAuditOn() && std::strcmp(node->name, "NAVBAR") == 0) {
+    if (audit && std::strcmp(node->name, "NAVBAR") == 0) {
         // What the game draws under the bar is hidden from the player.
         const float k = std::sqrt(world.m[0] * world.m[0] + world.m[1] * world.m[1]);
         Ui::auditRegion("navigation bar", cx - size.x * k * 0.5f, cy - size.y * k * 0.5f, cx + size.x * k * 0.5f,
@@ -675,6 +715,9 @@ void UINode::render(UINode* node, const Matrix4& parentMatrix, float pr, float p
         render(child, world, colour[0], colour[1], colour[2], colour[3]);
     }
     node->drawEnd();
+    if (audit) {
+        Ui::auditNodeEnd();
+    }
     (void)pr;
     (void)pg;
     (void)pb;

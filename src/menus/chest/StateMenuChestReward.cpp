@@ -281,6 +281,9 @@ void StateMenuChestReward::unload()
 
 void StateMenuChestReward::showInfo(bool shown)
 {
+    if (shown) {
+        f::UINode::setShown(m_info, true);
+    }
     if (f::UIAnimList* list = anims(); list != nullptr && m_info != nullptr) {
         list->play(m_info, shown, 0.0f);
     }
@@ -689,8 +692,10 @@ void StateMenuChestReward::buildSummary()
         }
         m_summary.push_back(std::move(record));
     }
-    const float width = cardTemplate != nullptr ? cardTemplate->w * 0.8f : 0.0f;
-    const float first = cardTemplate != nullptr ? cardTemplate->w * 0.4f : 0.0f;
+    // The cards are drawn at 0.8, but their names, raised to the readable
+    // floor on smaller windows, run wider: a card and a half of room each.
+    const float width = cardTemplate != nullptr ? cardTemplate->w * 1.2f : 0.0f;
+    const float first = width * 0.5f;
     m_slots.assign(m_summary.size(), nullptr);
     // One pending flag per reward (not a fixed ten).
     m_pending.assign(m_summary.size(), 1);
@@ -704,8 +709,8 @@ void StateMenuChestReward::buildSummary()
         UICardProgress::attachProgressNode(record);
         m_slots[i] = record.node;
         // Hit tests take a node's unscaled size, and the copies are drawn at
-        // 0.8 one spacing apart: their own rectangles would overlap the
-        // neighbours'. A pad the size of the drawn card takes the taps instead.
+        // 0.8: their own rectangles are not what shows. A pad the size of the
+        // drawn card takes the taps instead.
         record.node->flags &= ~static_cast<uint32_t>(f::UINode::Touchable);
         auto* pad = new f::UINode();
         pad->setName("TAP_AREA");
@@ -725,14 +730,21 @@ void StateMenuChestReward::buildSummary()
         x += width;
     }
     if (m_cardsNode != nullptr) {
+        // The cards stand from the node's left edge (their anchor): the node
+        // itself centred holds the row in the middle of the screen.
         m_cardsNode->w = width * static_cast<float>(m_summary.size());
-        m_cardsNode->x = -m_cardsNode->w / 2.0f;
+        m_cardsNode->x = 0.0f;
     }
     m_summaryBuilt = true;
 }
 
 void StateMenuChestReward::updateSummary(float dt)
 {
+    // Faded out, the reward's panel leaves the summary: a 9-grid shrunk to
+    // nothing still draws its frame's corners, a grey bar over the row.
+    if (m_info != nullptr && m_info->a <= 0.01f) {
+        f::UINode::setShown(m_info, false);
+    }
     m_summaryProgress += dt * 4.0f;
     size_t slot = m_pending.size();
     for (size_t i = 0; i < m_pending.size(); ++i) {

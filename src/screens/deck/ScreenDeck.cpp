@@ -393,6 +393,28 @@ void ScreenDeck::layoutDeck()
     }
 }
 
+float ScreenDeck::placeCollectionListBelowBar()
+{
+    auto* list = dynamic_cast<f::UINodeItemList*>(mainnodes::find(m_parent, "COLLECTION_LIST"));
+    const f::UINode* page = list != nullptr ? list->getParent() : nullptr;
+    if (page == nullptr) {
+        return 0.0f;
+    }
+    // The resource bar's 80 units and a gap.
+    constexpr float kBarClear = 90.0f;
+    const float pageH = page->getSize().y;
+    const float h = list->getSize().y;
+    const float top = list->anchorY * pageH + list->y - h * 0.5f;
+    if (top < kBarClear && h > kBarClear - top) {
+        const float shift = kBarClear - top;
+        list->h = (list->flags & f::UINode::RelativeHeight) != 0 && pageH > 0.0f ? list->h - shift / pageH
+                                                                                 : list->h - shift;
+        list->y += shift * 0.5f;
+        return kBarClear;
+    }
+    return top;
+}
+
 void ScreenDeck::setupCollectionList()
 {
     if (const f::UINode* card = m_templates.findChild("CARD", false)) {
@@ -400,7 +422,12 @@ void ScreenDeck::setupCollectionList()
         m_cardH = card->h;
     }
     const float height = f::g_screenMetrics.uiHeight > 0.0f ? f::g_screenMetrics.uiHeight : 1.0f;
-    const float spacer = spacerHeight(f::g_screenMetrics.uiWidth / height);
+    // The list starts below the resource bar: a row scrolled up is cut at
+    // the bar's edge, not hidden under it, and on squarer windows (a smaller
+    // spacer) the header rests clear of it. The spacer counts from the
+    // page's top, the rows from the list's.
+    const float listTop = placeCollectionListBelowBar();
+    const float spacer = std::max(0.0f, spacerHeight(f::g_screenMetrics.uiWidth / height) - listTop);
     m_rows = buildRows(static_cast<int32_t>(m_owned.size()), static_cast<int32_t>(m_notFound.size()),
                        static_cast<int32_t>(m_comingSoon.size()), 0.9f * m_cardH + 22.0f, spacer);
     for (std::vector<CardEntry>* entries : {&m_owned, &m_notFound, &m_comingSoon}) {

@@ -111,6 +111,8 @@ private:
     void rebuildCards();
     void buildDeckTabs();
     void layoutDeck();
+    // Moves the collection's top below the resource bar; its top (page units).
+    float placeCollectionListBelowBar();
     void setupCollectionList();
     void releaseEntries();
     void pick(int32_t row);

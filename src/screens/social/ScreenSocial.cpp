@@ -158,6 +158,16 @@ void ScreenSocial::loadIntoParent(f::UINode* page, float)
     if (buttons != nullptr) {
         buttons->h = height - 238.0f - top;
     }
+    if (m_list != nullptr) {
+        // The joinable clans keep the layout's top and end 10 units above the
+        // navigation bar (110 units), whatever the window's height.
+        const float listTop = m_list->y - m_list->h * 0.5f;
+        const float listBottom = height - 120.0f;
+        if (listBottom > listTop + 100.0f) {
+            m_list->h = listBottom - listTop;
+            m_list->y = (listTop + listBottom) * 0.5f;
+        }
+    }
 
     m_team = mainnodes::find(page, "BUT_2V2");
     bindAlways(m_team, this, &ScreenSocial::onTeam);

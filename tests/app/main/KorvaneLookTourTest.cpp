@@ -9,7 +9,9 @@
 // or under the navigation bar; at 1024 x 768 none is under the floor, cut,
 // over another or under the bar; at 2560 x 1080 none is cut, over another or
 // under the bar.
-// At every size no list reaches under the bar (its last rows would stay hidden).
+// At every size no list reaches under the bar (its last rows would stay hidden)
+// and no text, button or list is covered by a picture, panel or filler the
+// layout does not mean over it.
 // At every size no text is missing (its id or "Text N" shown instead).
 #include "app/main/KorvaneScriptFixture.h"
 
@@ -285,33 +287,33 @@ TEST_P(KorvaneLookTour, EveryScreenReadsAsAPlayerNeedsIt)
 
 const std::vector<std::string> kEveryFault = {"text under 12 px",        "text under 4.5:1",
                                               "text cut by the screen's edge", "texts over each other",
-                                              "text under the navigation bar", "list under the navigation bar"};
+                                              "text under the navigation bar", "list under the navigation bar",
+                                              "covered by"};
 
-// What the tour still finds, to be mended. The clan search's list reaches
-// under the navigation bar.
-const std::vector<std::string> kKnown1280 = {
-    "clan_search|list under the navigation bar",
-    "clan_search|text under the navigation bar",
-};
+// What the tour still finds, to be mended. The TV page's highlight tip
+// (shown while a replay of the day is highlighted) stands over the battle
+// log's tab and under the highlighted replay.
+// Under the season's end the hub's arena title stands under the resource bar.
+const std::vector<std::string> kKnown1280 = {"tab_tv|covered by", "season_end|covered by"};
 
-// The chest's summary row sets card names wider than its cards.
-const std::vector<std::string> kKnown1024 = {
-    "chest_summary|texts over each other",
-};
+// The chest summary's cards are drawn at 0.8: their level, raised to the
+// readable floor, reaches the bar of cards under it.
+const std::vector<std::string> kKnown1024 = {"tab_tv|covered by", "season_end|covered by",
+                                             "chest_summary|covered by"};
 
-// The clan search's list under the bar at 2560 x 1080 too.
-const std::vector<std::string> kKnown2560 = {"clan_search|list under the navigation bar"};
+const std::vector<std::string> kKnown2560 = {"tab_tv|covered by", "season_end|covered by"};
 
 INSTANTIATE_TEST_SUITE_P(Sizes, KorvaneLookTour,
                          testing::Values(TourSize{1280, 720, kEveryFault, kKnown1280},
                                          TourSize{1024, 768,
                                                   {"text under 12 px", "text cut by the screen's edge",
                                                    "texts over each other", "text under the navigation bar",
-                                                   "list under the navigation bar"},
+                                                   "list under the navigation bar", "covered by"},
                                                   kKnown1024},
                                          TourSize{2560, 1080,
                                                   {"text cut by the screen's edge", "texts over each other",
-                                                   "text under the navigation bar", "list under the navigation bar"},
+                                                   "text under the navigation bar", "list under the navigation bar",
+                                                   "covered by"},
                                                   kKnown2560}),
                          [](const testing::TestParamInfo<TourSize>& info) {
                              return std::to_string(info.param.width) + "x" + std::to_string(info.param.height);

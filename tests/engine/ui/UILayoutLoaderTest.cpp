@@ -3,6 +3,7 @@
 #include <string>
 
 #include "engine/ui/UIDefs.h"
+#include "engine/ui/UIDrawAudit.h"
 #include "engine/ui/UILayoutLoader.h"
 #include "engine/ui/UINode.h"
 #include "engine/ui/UIWidgets.h"
@@ -46,7 +47,7 @@ TEST_F(UILayoutReading, ElementsBuildTheirSubtreeWhateverTheMemberOrder)
         {"TextDynamicX": {"name": "DYN", "text": "hi"}},
         {"Node": {"name": "N", "col": {"def": "Red"}, "align": {"x": 0, "y": 1}, "size": {"x": 5, "y": 6},
                   "rot": 0.5}},
-        {"Filler": {"col": {"def": "", "x": 0.1, "y": 0.2, "z": 0.3, "w": 0.4}, "name": 7}},
+        {"Filler": {"col": {"def": "", "x": 0.1, "y": 0.2, "z": 0.3, "w": 0.4}, "name": 7, "over": true}},
         {"Text": {"name": "T", "col": {"def": "Unknown"}}}
       ],
       "childs2": [{"List": {"name": "SECOND"}}],
@@ -74,6 +75,9 @@ TEST_F(UILayoutReading, ElementsBuildTheirSubtreeWhateverTheMemberOrder)
     EXPECT_EQ(kids[2]->rotation, 0.5f);
     EXPECT_FLOAT_EQ(kids[3]->a, 0.4f);
     EXPECT_EQ(kids[3]->nameHash, 0u);  // a name that is not a string
+    // Laid over its siblings on purpose; the others are not.
+    EXPECT_EQ(kids[3]->flags, f::Ui::kLaidOverFlag);
+    EXPECT_EQ(kids[2]->flags & f::Ui::kLaidOverFlag, 0u);
     EXPECT_EQ(kids[4]->r + kids[4]->g + kids[4]->b + kids[4]->a, 4.0f);  // unknown colour keeps white
     EXPECT_STREQ(kids[5]->name, "SECOND");
     EXPECT_EQ(parent.findChild("IGNORED", false), nullptr);
@@ -105,6 +109,7 @@ TEST_F(UILayoutReading, BrokenLayoutsAddNothingAndSayWhy)
         {"[1, 2]", "top level"},
         {R"({"childs": [{"Node": {"mask": -1}}]})", "mask"},
         {R"({"childs": [{"Node": {"pos": {"x": "left"}}}]})", "pos"},
+        {R"({"childs": [{"Filler": {"over": 1}}]})", "over"},
         {R"({"childs": [{"Node": {}}, {"name": "typeless"}]})", "without a type"},
         {R"({"childs": [{"childs": [{"Node": {}}]}]})", "without a type"},
         {R"({"childs": [{"Node": {}}, 5]})", "not an object"},

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -384,6 +385,145 @@ TEST_F(UIWidgetDrawing, TheLookAuditNamesWhatAPlayerCannotRead)
     f::Ui::setDrawAudit(false);
     draw(anyInk);
     EXPECT_TRUE(f::Ui::auditedTexts().empty());
+}
+
+// What a node drawn later covers, read on small trees: a button's label or
+// a list under a badge or panel is named unless the layout means it (the
+// button's own badge, what lies wholly on a button's face, one laid over on
+// purpose, a popup's opaque panel or a full-screen dim over what lay
+// beneath, a faint glow, a shared edge).
+TEST_F(UIWidgetDrawing, TheLookAuditNamesWhatACoverHidesUnlessMeant)
+{
+    struct AuditOff {
+        ~AuditOff() { f::Ui::setDrawAudit(false); }
+    } off;
+    struct Case {
+        const char* what;
+        std::function<void()> build;
+        std::vector<std::string> faults;
+    };
+    // A button (a touchable panel) with its label at the screen's middle.
+    const auto button = [this]() {
+        auto* panel = place(new f::UINodeItemFiller(), 160, 60, UINode::Touchable);
+        panel->setName("BUTTON");
+        panel->r = panel->g = 0.1f;
+        auto* label = new UINodeItemText();
+        label->setName("LABEL");
+        label->w = 150;
+        label->h = 40;
+        label->setup(f::Ui::findTextDef("Title"), nullptr, "Play");
+        panel->addChild(label);
+        return panel;
+    };
+    const auto filler = [](UINode* parent, const char* name, float x, float y, float w, float h,
+                                  float alpha = 1.0f) {
+        auto* node = new f::UINodeItemFiller();
+        node->setName(name);
+        node->x = x;
+        node->y = y;
+        node->w = w;
+        node->h = h;
+        node->r = 0.8f;
+        node->g = node->b = 0.2f;
+        node->a = alpha;
+        if (parent->getParent() == nullptr) {
+            node->anchorX = node->anchorY = 0;
+        }
+        parent->addChild(node);
+        return node;
+    };
+    // Children sit by the parent's middle; the root's by its corner.
+    const Case cases[] = {
+        {"a badge beside the button, drawn over its edge",
+         [&] {
+             button();
+             filler(&root, "BADGE", 310, 135, 60, 40);
+         },
+         {"button covered by \"4294967295/BADGE\": \"4294967295/BUTTON\""}},
+        {"a badge beside the button, drawn over its label",
+         [&] {
+             button();
+             filler(&root, "BADGE", 240, 135, 70, 40);
+         },
+         {"text covered by \"4294967295/BADGE\": \"Play\""}},
+        {"the button's own badge at its corner", [&] { filler(button(), "BADGE", 60, -20, 40, 30); }, {}},
+        {"a popup's content on its touchable panel, beside the panel's label",
+         [&] {
+             button();
+             filler(&root, "ICON", 180, 135, 20, 20);
+         },
+         {}},
+        {"the button's own badge over its label",
+         [&] { filler(button(), "BADGE", 0, 0, 70, 40); },
+         {"text covered by \"BUTTON/BADGE\": \"Play\""}},
+        {"a ribbon laid over its parent's content on purpose",
+         [&] { filler(&root, "RIBBON", 240, 135, 70, 40)->flags |= f::Ui::kLaidOverFlag; },
+         {}},
+        {"a popup's opaque panel over part of the button",
+         [&] {
+             button();
+             auto* panel = place(new f::UINodeItem9Grid(), 200, 200);
+             panel->grid = f::Ui::findGrid9("DialogDark");
+             panel->solid = true;
+             panel->x = 330;
+         },
+         {}},
+        {"a full-screen dim, then a panel over the button",
+         [&] {
+             button();
+             filler(&root, "DIM", 240, 135, 480, 270, 0.6f);
+             filler(&root, "PANEL", 260, 135, 200, 120);
+         },
+         {}},
+        {"a top bar held in a screen-sized container, over the button",
+         [&] {
+             button();
+             auto* holder = place(new UINode(), 480, 270);
+             holder->anchorX = holder->anchorY = 0.5f;
+             holder->x = holder->y = 0;
+             filler(holder, "BAR", 0, -20, 480, 40);
+         },
+         {"button covered by \"W/BAR\": \"4294967295/BUTTON\""}},
+        {"a faint glow over the label", [&] { button(); filler(&root, "GLOW", 240, 135, 70, 40, 0.3f); },
+         {}},
+        {"a panel sharing the button's edge",
+         [&] {
+             button();
+             filler(&root, "NEXT", 240 + 80 + 50 - 1, 135, 100, 60);
+         },
+         {}},
+        {"a badge over a list",
+         [&] {
+             auto* list = place(new f::UINodeItemList(), 200, 150, UINode::Touchable);
+             list->setName("LIST");
+             list->setProvider(nullptr, 1, 1, false);
+             filler(&root, "BADGE", 330, 100, 40, 40);
+         },
+         {"list covered by \"4294967295/BADGE\": \"4294967295/LIST\""}},
+        {"a text drawn on its ground", [&] {
+             filler(&root, "GROUND", 240, 135, 200, 60);
+             text("Ground", 150, 40);
+         },
+         {}},
+    };
+    f::Ui::setDrawAudit(true);
+    for (const Case& c : cases) {
+        for (UINode* child : std::vector<UINode*>(root.getChildren())) {
+            root.removeChild(child);
+            UINode::deleteTree(child);
+        }
+        c.build();
+        f::Ui::beginAuditFrame();
+        draw(anyInk);
+        const f::ImageBuffer screen = readScreen();
+        std::vector<std::string> covered;
+        for (const std::string& fault : f::Ui::lookFaults(screen.pixels.data(), screen.width, screen.height, 0.0f)) {
+            if (fault.find(" covered by ") != std::string::npos) {
+                covered.push_back(fault);
+            }
+        }
+        EXPECT_EQ(covered, c.faults) << c.what;
+    }
 }
 
 TEST_F(UIWidgetDrawing, CachedTextDrawsWhereItsGlyphsWouldOnce)

@@ -290,9 +290,10 @@ TEST_F(ChestRewardSequence, TheCloseRefreshesTheHubAndTheCardRequests)
     kv::socialRefreshFlags() = 0;
 }
 
-// The summary's cards stand 0.8 template widths apart from 0.4 on and rest
-// at that width once grown, pressed and let go (the frames' scale easing
-// runs as a drawn frame runs it), so neighbours never overlap.
+// The summary's cards stand 1.2 template widths apart from 0.6 on (room for
+// names wider than a card drawn at 0.8) and rest at 0.8 widths once grown,
+// pressed and let go (the frames' scale easing runs as a drawn frame runs
+// it), so neighbours never overlap.
 TEST_F(ChestRewardSequence, SummaryCardsRestSideBySideWithoutOverlap)
 {
     openWaiting(2, 250, 0);
@@ -319,15 +320,22 @@ TEST_F(ChestRewardSequence, SummaryCardsRestSideBySideWithoutOverlap)
         slot->touchCancel(0, 0, 0);
     }
     settle(600);
-    EXPECT_FLOAT_EQ(slots[0]->x, 0.4f * width);
+    EXPECT_FLOAT_EQ(slots[0]->x, 0.6f * width);
     for (size_t i = 0; i < slots.size(); ++i) {
         SCOPED_TRACE(i);
         const float shown = slots[i]->w * slots[i]->scale * slots[i]->scaleFactor;
         EXPECT_NEAR(shown, 0.8f * width, 0.01f);
         if (i > 0) {
-            EXPECT_FLOAT_EQ(slots[i]->x - slots[i - 1]->x, 0.8f * width);
+            EXPECT_FLOAT_EQ(slots[i]->x - slots[i - 1]->x, 1.2f * width);
         }
     }
+    // The row stands from its node's left edge, the node centred under the
+    // summary: the row's middle is the screen's.
+    const f::UINode* row = slots[0]->getParent();
+    ASSERT_NE(row, nullptr);
+    EXPECT_FLOAT_EQ(row->x, 0.0f);
+    EXPECT_FLOAT_EQ(row->w, 1.2f * width * static_cast<float>(slots.size()));
+    EXPECT_FLOAT_EQ(row->anchorX, 0.5f);
 }
 
 // With the card information registered, so that a summary tap shows which

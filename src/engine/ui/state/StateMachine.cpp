@@ -1,6 +1,7 @@
 #include "engine/ui/state/StateMachine.h"
 
 #include "engine/ui/UIAnimList.h"
+#include "engine/ui/UIDrawAudit.h"
 #include "engine/ui/UINode.h"
 #include "engine/ui/state/StateI.h"
 
@@ -384,6 +385,9 @@ void StateMachine::render()
         }
         for (int32_t i = base; i < g_sm.count; ++i) {
             if (StateI* state = smStateOf(g_sm.stack[i].id)) {
+                if (i > base) {
+                    Ui::auditLayer();
+                }
                 state->render();
             }
         }
