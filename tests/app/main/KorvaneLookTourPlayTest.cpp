@@ -26,13 +26,7 @@
 
 namespace {
 
-struct PlayTourSize {
-    int width, height;
-    // The kinds of look line that fail at this size.
-    std::vector<std::string> faults;
-    // "picture|kind": faults still known on these pictures.
-    std::vector<std::string> known;
-};
+using PlayTourSize = kvtest::LookSize;
 
 // A window point at 1280 x 720 and at 1024 x 768.
 struct PlayTourPoint {
@@ -180,39 +174,6 @@ protected:
         std::ofstream(path) << script.str();
         return path;
     }
-
-    void expectPlayReadable(const PlayTourSize& size, const Run& run, const std::vector<std::string>& shots)
-    {
-        const char* keep = std::getenv("KV_KEEP_SHOTS");
-        for (const std::string& shot : shots) {
-            const std::string name = shot.substr(0, shot.find(':'));
-            EXPECT_NE(run.output.find("/" + name + ".png (smallest text"), std::string::npos) << name << "\n"
-                                                                                               << run.output;
-            if (keep != nullptr && std::filesystem::exists(m_home + "/" + name + ".png"))
-                std::filesystem::copy_file(m_home + "/" + name + ".png",
-                                           std::string(keep) + "/" + std::to_string(size.width) + "_" + name + ".png",
-                                           std::filesystem::copy_options::overwrite_existing);
-        }
-        std::istringstream lines(run.output);
-        std::string line;
-        std::string faults;
-        std::string missing;
-        while (std::getline(lines, line)) {
-            if (line.rfind("Missing text: ", 0) == 0)
-                missing += line + "\n";
-            if (line.rfind("look: ", 0) != 0)
-                continue;
-            const std::string picture = line.substr(6, line.find(':', 6) - 6);
-            for (const std::string& kind : size.faults) {
-                const bool known =
-                    std::find(size.known.begin(), size.known.end(), picture + "|" + kind) != size.known.end();
-                if (line.find(kind) != std::string::npos && !known)
-                    faults += line + "\n";
-            }
-        }
-        EXPECT_TRUE(faults.empty()) << size.width << " x " << size.height << ":\n" << faults;
-        EXPECT_TRUE(missing.empty()) << size.width << " x " << size.height << ":\n" << missing;
-    }
 };
 
 TEST_P(KorvaneLookTourPlay, EveryMenuMetWhilePlayingReadsAsAPlayerNeedsIt)
@@ -244,21 +205,21 @@ TEST_P(KorvaneLookTourPlay, EveryMenuMetWhilePlayingReadsAsAPlayerNeedsIt)
                                        "state: kv::StateMenuCardUpgrade (2)", "state: kv::StateMenuFriendScores (8)",
                                        "state: kv::StateUserCollision (36)", "state: kv::StateGameMatchMake (30)",
                                        "state: kv::StateGameResults (28)"});
-    expectPlayReadable(size, run, shots);
+    expectLooksRead(size, run, shots);
 
     std::vector<std::string> nameShots;
     const std::string nameScript = writePlayScript(size, kPlayNameEntry, false, "look_name", nameShots);
     const Run nameRun = runScript("name_entry", nameScript, {"--width", std::to_string(size.width), "--look-audit"},
                                   nameShots, 3, size.height);
     ASSERT_EQ(nameRun.exitCode, 0) << nameRun.output;
-    expectPlayReadable(size, nameRun, nameShots);
+    expectLooksRead(size, nameRun, nameShots);
 
     std::vector<std::string> storyShots;
     const std::string storyScript = writePlayScript(size, kPlayStory, true, "look_story", storyShots);
     const Run storyRun = runScript("story_scrolls", storyScript,
                                    {"--width", std::to_string(size.width), "--look-audit"}, storyShots, 3, size.height);
     ASSERT_EQ(storyRun.exitCode, 0) << storyRun.output;
-    expectPlayReadable(size, storyRun, storyShots);
+    expectLooksRead(size, storyRun, storyShots);
     // The menus' pictures, kept (the battle's and the hub's moving parts
     // left out).
     if (size.width == 1280) {

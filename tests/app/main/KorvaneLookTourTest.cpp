@@ -29,14 +29,7 @@
 
 namespace {
 
-struct TourSize {
-    int width, height;
-    // The kinds of look line that fail at this size.
-    std::vector<std::string> faults;
-    // Faults still known, "picture|kind": screens not yet mended. Any other
-    // picture showing a fault of these kinds fails.
-    std::vector<std::string> known;
-};
+using TourSize = kvtest::LookSize;
 
 // A point of the window at each of the tour's sizes: 1280 x 720, 1024 x 768,
 // 2560 x 1080 (the hub places its nodes by the window's shape).
@@ -200,42 +193,6 @@ protected:
         std::ofstream(path) << script.str();
         return path;
     }
-
-    // Every picture taken; no look fault of the size's kinds outside its
-    // known list; no missing text.
-    void expectReadable(const TourSize& size, const Run& run, const std::vector<std::string>& shots)
-    {
-        const char* keep = std::getenv("KV_KEEP_SHOTS");
-        for (const std::string& shot : shots) {
-            const std::string name = shot.substr(0, shot.find(':'));
-            EXPECT_NE(run.output.find("/" + name + ".png (smallest text"), std::string::npos) << name << "\n"
-                                                                                               << run.output;
-            if (keep != nullptr && std::filesystem::exists(m_home + "/" + name + ".png"))
-                std::filesystem::copy_file(m_home + "/" + name + ".png",
-                                           std::string(keep) + "/" + std::to_string(size.width) + "_" + name + ".png",
-                                           std::filesystem::copy_options::overwrite_existing);
-        }
-        std::istringstream lines(run.output);
-        std::string line;
-        std::string faults;
-        std::string missing;
-        while (std::getline(lines, line)) {
-            // A text id or "Text N" where a player reads words.
-            if (line.rfind("Missing text: ", 0) == 0)
-                missing += line + "\n";
-            if (line.rfind("look: ", 0) != 0)
-                continue;
-            const std::string picture = line.substr(6, line.find(':', 6) - 6);
-            for (const std::string& kind : size.faults) {
-                const bool known =
-                    std::find(size.known.begin(), size.known.end(), picture + "|" + kind) != size.known.end();
-                if (line.find(kind) != std::string::npos && !known)
-                    faults += line + "\n";
-            }
-        }
-        EXPECT_TRUE(faults.empty()) << size.width << " x " << size.height << ":\n" << faults;
-        EXPECT_TRUE(missing.empty()) << size.width << " x " << size.height << ":\n" << missing;
-    }
 };
 
 TEST_P(KorvaneLookTour, EveryScreenReadsAsAPlayerNeedsIt)
@@ -251,7 +208,7 @@ TEST_P(KorvaneLookTour, EveryScreenReadsAsAPlayerNeedsIt)
                                "--seed", "7"},
                               shots, 10, size.height);
     ASSERT_EQ(run.exitCode, 0) << run.output;
-    expectReadable(size, run, shots);
+    expectLooksRead(size, run, shots);
     // A league season ends as the player logs in (after the reminder): its
     // popup counts the prestige gained up; a tap beside it collects the
     // season's chest, the next closes it.
@@ -273,7 +230,7 @@ TEST_P(KorvaneLookTour, EveryScreenReadsAsAPlayerNeedsIt)
                   {"--width", std::to_string(size.width), "--look-audit", "--end-season", "7,5120,12,450"},
                   seasonShots, 3, size.height);
     ASSERT_EQ(seasonRun.exitCode, 0) << seasonRun.output;
-    expectReadable(size, seasonRun, seasonShots);
+    expectLooksRead(size, seasonRun, seasonShots);
     // The pictures players meet most, kept.
     if (size.width == 1280) {
         for (const char* name : {"tab_battle", "tab_shop", "chest_unlock", "arena_info", "chest_reward", "card_info",

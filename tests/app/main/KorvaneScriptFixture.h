@@ -3,6 +3,7 @@
 // compared to goldens. KV_KEEP_SHOTS=DIR keeps the output and the pictures.
 #include "support/app/GamePeerFixture.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -28,6 +29,14 @@ inline void expectInOrder(const std::string& output, std::initializer_list<const
         EXPECT_NE(at, std::string::npos) << line << " in order\n" << output;
     }
 }
+
+// A look tour's size: the kinds of look line that fail at it, and the
+// faults still known there ("picture|kind": screens not yet mended).
+struct LookSize {
+    int width, height;
+    std::vector<std::string> faults;
+    std::vector<std::string> known;
+};
 
 class KorvaneScriptFixture : public gamepeer::GamePeerFixture {
 protected:
@@ -74,6 +83,45 @@ protected:
                                                std::filesystem::copy_options::overwrite_existing);
         }
         return out;
+    }
+    // Every picture taken; no look fault of the size's kinds outside its
+    // known list; no missing text (a text id or "Text N" where a player
+    // reads words).
+    void expectLooksRead(const LookSize& size, const Run& run, const std::vector<std::string>& shots)
+    {
+        const char* keep = std::getenv("KV_KEEP_SHOTS");
+        for (const std::string& shot : shots) {
+            const std::string name = shot.substr(0, shot.find(':'));
+            EXPECT_NE(run.output.find("/" + name + ".png (smallest text"), std::string::npos) << name << "\n"
+                                                                                               << run.output;
+            if (keep != nullptr && std::filesystem::exists(m_home + "/" + name + ".png"))
+                std::filesystem::copy_file(m_home + "/" + name + ".png",
+                                           std::string(keep) + "/" + std::to_string(size.width) + "_" + name + ".png",
+                                           std::filesystem::copy_options::overwrite_existing);
+        }
+        std::string faults;
+        std::string missing;
+        size_t start = 0;
+        while (start < run.output.size()) {
+            size_t end = run.output.find('\n', start);
+            if (end == std::string::npos)
+                end = run.output.size();
+            const std::string line = run.output.substr(start, end - start);
+            start = end + 1;
+            if (line.rfind("Missing text: ", 0) == 0)
+                missing += line + "\n";
+            if (line.rfind("look: ", 0) != 0)
+                continue;
+            const std::string picture = line.substr(6, line.find(':', 6) - 6);
+            for (const std::string& kind : size.faults) {
+                const bool known =
+                    std::find(size.known.begin(), size.known.end(), picture + "|" + kind) != size.known.end();
+                if (line.find(kind) != std::string::npos && !known)
+                    faults += line + "\n";
+            }
+        }
+        EXPECT_TRUE(faults.empty()) << size.width << " x " << size.height << ":\n" << faults;
+        EXPECT_TRUE(missing.empty()) << size.width << " x " << size.height << ":\n" << missing;
     }
     // The run's picture against app/main/golden/FOLDER/NAME.png. The hub's
     // road moves behind its popups at the pace of the machine's frames: a
