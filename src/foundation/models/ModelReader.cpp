@@ -6,6 +6,7 @@
 
 #include <cstring>
 #include <memory>
+#include <vector>
 
 namespace kv {
 
@@ -220,9 +221,13 @@ std::unique_ptr<ModelSkin::BoneNode> readBone(Cursor& c, int32_t depth, int32_t&
 
 } // namespace
 
-bool ModelReader::read(ResourceObject& object, const uint8_t* bytes, uint32_t size, const char* path,
-                       bool outlinesOnly)
+bool ModelReader::read(ResourceObject& object, const uint8_t* bytes, uint32_t size, const char* path, Parts parts)
 {
+    const bool outlinesOnly = parts == Parts::OutlinesOnly;
+    const bool drawingOnly = parts == Parts::DrawingOnly;
+    // Where the parts kept are read to, only to pass over them.
+    uint32_t skippedInfo[3];
+    std::vector<ShapeOutline> skippedOutlines;
     Cursor c(bytes, size);
     while (c.left() > 0) {
         uint32_t tag;
@@ -235,16 +240,17 @@ bool ModelReader::read(ResourceObject& object, const uint8_t* bytes, uint32_t si
             ok = c.skip(4);
             break;
         case TAG_IDNT:
-            ok = readString(c, nullptr) && readString(c, &object.m_modelName);
+            ok = readString(c, nullptr) && readString(c, drawingOnly ? nullptr : &object.m_modelName);
             break;
-        case TAG_INFO:
-            ok = c.u32(object.m_info[0]) && c.u32(object.m_info[1]) && c.u32(object.m_info[2]);
+        case TAG_INFO: {
+            uint32_t* info = drawingOnly ? skippedInfo : object.m_info;
+            ok = c.u32(info[0]) && c.u32(info[1]) && c.u32(info[2]);
             break;
+        }
         case TAG_COLS:
-            ok = readOutlines(c, object.m_outlines[0]);
-            break;
         case TAG_COLX:
-            ok = readOutlines(c, object.m_outlines[1]);
+            skippedOutlines.clear();
+            ok = readOutlines(c, drawingOnly ? skippedOutlines : object.m_outlines[tag == TAG_COLS ? 0 : 1]);
             break;
         default:
             if (outlinesOnly) {

@@ -34,9 +34,17 @@ public:
     // Deepest bone nesting read; real skeletons are a few levels deep.
     static constexpr int32_t MAX_BONE_DEPTH = 64;
 
-    // Every chunk kind, or (outlinesOnly, the native fallback's form) only
-    // VERS, IDNT, INFO, COLS and COLX. False when a chunk was cut short.
-    static bool read(ResourceObject& object, const uint8_t* bytes, uint32_t size, const char* path, bool outlinesOnly);
+    enum class Parts {
+        Everything,
+        // The native fallback's form: VERS, IDNT, INFO, COLS and COLX only.
+        OutlinesOnly,
+        // The meshes and skin again after they were released: the outlines,
+        // name and info words read the first time stay untouched, as other
+        // threads' battles may be reading them.
+        DrawingOnly,
+    };
+    // The chunks of those parts into object; false when a chunk was cut short.
+    static bool read(ResourceObject& object, const uint8_t* bytes, uint32_t size, const char* path, Parts parts);
 };
 
 } // namespace kv

@@ -86,8 +86,9 @@ int ResourceObject::loadModel(const char* path)
             if (bytes) {
                 const int got = file.read(bytes.get(), size);
                 releaseModel();
-                const bool whole =
-                    ModelReader::read(*this, bytes.get(), static_cast<uint32_t>(got), path, true) && got == size;
+                const bool whole = ModelReader::read(*this, bytes.get(), static_cast<uint32_t>(got), path,
+                                                     ModelReader::Parts::OutlinesOnly) &&
+                                   got == size;
                 computeBounds();
                 return whole ? LoadOk : LoadMalformed;
             }
@@ -119,13 +120,31 @@ int ResourceObject::loadModelFromBytes(const uint8_t* bytes, uint32_t size, cons
         return LoadTooShort;
     }
     releaseModel();
-    const bool whole = ModelReader::read(*this, bytes, size, path, false);
+    const bool whole = ModelReader::read(*this, bytes, size, path, ModelReader::Parts::Everything);
     computeBounds();
     if (!whole) {
         f::reportErrorDetail("Malformed model:", path);
         return LoadMalformed;
     }
     return LoadOk;
+}
+
+void ResourceObject::reloadDrawing(const char* path)
+{
+    // The first load reported what was wrong with the file; a native copy
+    // holds no meshes.
+    f::ResourceStream stream = f::ResourcePack::openResource(path != nullptr ? path : "", f::ResourcePack::SlotData);
+    const uint32_t size = stream.getSize();
+    if (stream.isEmpty() || size < MIN_FILE_SIZE) {
+        return;
+    }
+    std::unique_ptr<uint8_t[]> bytes(new (std::nothrow) uint8_t[size]);
+    if (!bytes || stream.read(bytes.get(), size) != size) {
+        return;
+    }
+    releaseDrawing();
+    ModelReader::read(*this, bytes.get(), size, path, ModelReader::Parts::DrawingOnly);
+    computeBounds();
 }
 
 void ResourceObject::uploadModel()
@@ -141,15 +160,20 @@ void ResourceObject::uploadModel()
 
 void ResourceObject::releaseModel()
 {
+    releaseDrawing();
+    for (auto& list : m_outlines) {
+        std::vector<ShapeOutline>().swap(list);
+    }
+}
+
+void ResourceObject::releaseDrawing()
+{
     releaseMesh(m_fillMesh);
     releaseMesh(m_mesh);
     releaseMesh(m_collisionMesh);
     if (m_skin) {
         releaseMesh(m_skin->m_mesh);
         m_skin.reset();
-    }
-    for (auto& list : m_outlines) {
-        std::vector<ShapeOutline>().swap(list);
     }
 }
 

@@ -39,8 +39,13 @@ public:
     // Meshes not yet on the device to the graphics backend; the ones it
     // takes lose their CPU arrays, except the collision mesh, which keeps them.
     void uploadModel();
+    // The meshes and skin of the pack's model read again after
+    // releaseDrawing(); the outlines, name and info words stay as they are.
+    void reloadDrawing(const char* path);
     // Meshes back to the backend and deleted, skin and outlines deleted.
     void releaseModel();
+    // Only the meshes and skin: the outlines stay.
+    void releaseDrawing();
     // Box over the FILL and MESH meshes that hold vertices; inverted when none.
     void computeBounds();
 
@@ -59,6 +64,9 @@ public:
     // Texture and meshes went to the graphics backend (a load without one,
     // or on another thread, leaves them for the graphics thread).
     uint8_t m_uploaded = 0;
+    // The whole model was read once: a later load reads only its drawing
+    // side, so the outlines stay where battles on other threads read them.
+    uint8_t m_modelRead = 0;
     void* m_texture;
 
     // Model.

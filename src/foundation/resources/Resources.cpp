@@ -178,7 +178,12 @@ void uploadObject(ResourceObject& object)
 // only where the graphics take them now.
 void loadObject(ResourceObject& object)
 {
-    object.loadModel(object.m_modelPath.c_str());
+    if (object.m_modelRead != 0) {
+        object.reloadDrawing(object.m_modelPath.c_str());
+    } else {
+        object.loadModel(object.m_modelPath.c_str());
+        object.m_modelRead = 1;
+    }
     if (ResourceGraphics::get().canUpload()) {
         uploadObject(object);
     }
@@ -386,7 +391,9 @@ void Resources::unloadOnDemand()
             graphics.releaseTextureByName(object->m_texturePath.c_str());
         }
         object->m_texture = nullptr;
-        object->releaseModel();
+        // The outlines stay: a battle on another thread (the local server's)
+        // may be building its shapes from them right now.
+        object->releaseDrawing();
         object->m_loaded = 0;
         object->m_uploaded = 0;
     }

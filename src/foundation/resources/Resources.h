@@ -18,7 +18,9 @@ class ResourceObject;
 // "/world/resources0.json": layers of texture groups of named objects, and
 // one flat table of ResourceObject entries in layer, group, object order
 // (invalid objects included), whose indices level files refer to.
-// Process-wide; main thread only.
+// Process-wide. init(), shutdown() and unloadOnDemand() belong to the main
+// thread; battles on other threads (the local server's) call get() and read
+// the outlines, which stay in place once read.
 //
 // A group entry {"Include": "name.json"} takes the group from another
 // document, named relative to the folder of the including one; names that
@@ -48,7 +50,8 @@ public:
     // Groups of the first layer of that name, else of the first layer; null
     // when the catalogue has no layer.
     static const std::vector<ResourceGroup>* findLayerGroups(const char* layerName);
-    // After a battle: textures and models of loaded on-demand objects go.
+    // After a battle: textures, meshes and skins of loaded on-demand objects
+    // go; their outlines stay until shutdown().
     static void unloadOnDemand();
     // Once the graphics backend exists, on its thread: every loaded object's
     // texture and meshes that a load without it kept on the CPU.

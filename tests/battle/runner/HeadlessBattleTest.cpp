@@ -4,13 +4,17 @@
 #include "battle/match/ReplayReader.h"
 #include "battle/runner/HeadlessBattle.h"
 #include "foundation/battleconfig/BattleConfig.h"
+#include "foundation/models/ResourceGraphics.h"
+#include "foundation/resources/Resources.h"
 #include "foundation/resources/ResourcePack.h"
 #include "foundation/system/File.h"
 #include "foundation/util/VisualRandom.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -297,6 +301,54 @@ TEST_F(HeadlessBattleTest, SeriesOnThreadsGivesTheSameDigest)
     EXPECT_EQ(three.ticks, one.ticks);
     EXPECT_EQ(three.plays, one.plays);
     EXPECT_EQ(three.draws, one.draws);
+}
+
+// Graphics bound to the thread that made them, as the client's are: loads
+// on any other thread stay on the CPU.
+class SeriesClientGraphics : public kv::ResourceGraphics {
+public:
+    bool uploadMesh(kv::ModelMesh&, uint32_t) override { return true; }
+    void releaseMesh(kv::ModelMesh&) override {}
+    void* acquireTexture(const char*, int32_t, int32_t, int32_t) override { return nullptr; }
+    void releaseTextureByName(const char*) override {}
+    bool canUpload() const override { return std::this_thread::get_id() == m_thread; }
+
+private:
+    std::thread::id m_thread = std::this_thread::get_id();
+};
+
+TEST_F(HeadlessBattleTest, SeriesOnThreadsBesideTheClientsUnloadsGivesTheSameDigest)
+{
+    // The local server plays its battles on threads of its own while the
+    // client, in the same process, unloads the models its own battle took
+    // and loads them again: the server's battles keep the shapes they read.
+    kv::HeadlessBattleOptions options;
+    options.seed = 7;
+    options.maxTicks = 1200;
+    const kv::HeadlessBattle::Series alone = kv::HeadlessBattle::runSeries(options, 4, 2);
+    SeriesClientGraphics graphics;
+    kv::ResourceGraphics::set(&graphics);
+    std::atomic<bool> done{false};
+    kv::HeadlessBattle::Series beside;
+    std::thread server([&] {
+        beside = kv::HeadlessBattle::runSeries(options, 4, 2);
+        done = true;
+    });
+    int32_t unloads = 0;
+    while (!done) {
+        kv::Resources::unloadOnDemand();
+        for (int32_t i = 0; i < kv::Resources::getCount(); ++i)
+            kv::Resources::get(i);
+        ++unloads;
+    }
+    server.join();
+    kv::Resources::unloadOnDemand();
+    kv::ResourceGraphics::set(nullptr);
+    EXPECT_GT(unloads, 1);
+    EXPECT_EQ(beside.battles, 4);
+    EXPECT_EQ(beside.digest, alone.digest);
+    EXPECT_EQ(beside.ticks, alone.ticks);
+    EXPECT_EQ(beside.plays, alone.plays);
 }
 
 TEST_F(HeadlessBattleTest, DefaultAiBattleIsItsSeedsAlone)

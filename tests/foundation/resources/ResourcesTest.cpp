@@ -3,6 +3,7 @@
 #include "support/PackFixture.h"
 #include "support/RecordingResourceGraphics.h"
 
+#include "foundation/models/ModelReader.h"
 #include "foundation/models/ResourceObject.h"
 #include "foundation/resources/ResourceLayer.h"
 #include "foundation/resources/Resources.h"
@@ -194,6 +195,7 @@ TEST_F(Catalogue, OnDemandObjectsLoadOnceAndUnloadAfterBattle)
     ASSERT_NE(unit, nullptr);
     EXPECT_EQ(unit->m_loaded, 1);
     EXPECT_EQ(unit->getOutlines(0).size(), 1u);
+    const kv::ShapeOutline* outline = unit->getOutlines(0).data();
     Resources::load(5);
     Resources::get(5);
     EXPECT_EQ(graphics.m_calls, (std::vector<std::string>{"texture /tex/level/units.png 1 0 1"}));
@@ -203,11 +205,81 @@ TEST_F(Catalogue, OnDemandObjectsLoadOnceAndUnloadAfterBattle)
     EXPECT_EQ(graphics.m_calls, (std::vector<std::string>{"untexture /tex/level/units.png"}));
     EXPECT_EQ(unit->m_loaded, 0);
     EXPECT_EQ(unit->m_texture, nullptr);
-    EXPECT_TRUE(unit->getOutlines(0).empty());
+    // The outlines stay where a battle on another thread may be reading them.
+    EXPECT_EQ(unit->getOutlines(0).data(), outline);
+    EXPECT_EQ(unit->getOutlines(0).size(), 1u);
 
     graphics.m_calls.clear();
     Resources::shutdown(); // the four start-up loads give their textures back
     EXPECT_EQ(graphics.m_calls.size(), 4u);
+}
+
+// The client unloads after its battle while the local server's battles go
+// on reading outlines on their own threads: only the drawing side goes, and
+// comes back on the next use, read again on whichever thread asks first.
+TEST_F(Catalogue, UnloadingKeepsTheOutlinesAndReadsTheMeshesAgain)
+{
+    kv::RecordingResourceGraphics graphics;
+    const char* const catalogue = R"({"Layers": [{"Name": "Level", "DirModel": "/world/3d/", "DirTex": "/tex/",
+      "Groups": [{"Name": "g", "Tex": "g.png", "Objects": [{"Name": "rock", "Model": "rock.res", "IsOnDemand": 1}]}]}]})";
+    kv::ModelWriter model;
+    model.version(1);
+    model.ident("", "rock");
+    model.info(1, 2, 3);
+    kv::ModelWriter::Outline square;
+    square.xy = {0, 0, 2, 0, 2, 2, 0, 2};
+    model.outlines(0, {square});
+    model.outlines(1, {square, square});
+    const float lo[3] = {-1.0f, -1.0f, -1.0f};
+    const float hi[3] = {1.0f, 1.0f, 1.0f};
+    model.mesh(kv::ModelReader::TAG_FILL, kv::ModelWriter::boxMesh(lo, hi));
+    f::ResourcePackWriter pack;
+    pack.add("/world/resources0.json", catalogue, static_cast<uint32_t>(std::strlen(catalogue)), -1);
+    pack.add("/world/3d/rock.res", model.bytes().data(), static_cast<uint32_t>(model.bytes().size()), -1);
+    m_dir.write("data.bin", pack.build());
+    ASSERT_EQ(f::ResourcePack::open("data.bin", 0), 0);
+    ASSERT_TRUE(Resources::init(Resources::DEFAULT_FILE));
+
+    ResourceObject* rock = Resources::get(0);
+    ASSERT_NE(rock, nullptr);
+    ASSERT_NE(rock->m_fillMesh, nullptr);
+    const kv::ShapeOutline* outlines[2] = {rock->getOutlines(0).data(), rock->getOutlines(1).data()};
+    const auto expectSameOutlines = [&](const char* when) {
+        EXPECT_EQ(rock->getOutlines(0).data(), outlines[0]) << when;
+        EXPECT_EQ(rock->getOutlines(1).data(), outlines[1]) << when;
+        EXPECT_EQ(rock->getOutlines(0).size(), 1u) << when;
+        EXPECT_EQ(rock->getOutlines(1).size(), 2u) << when;
+        EXPECT_EQ(rock->getOutlines(0)[0].count(), 4) << when;
+        EXPECT_EQ(rock->m_modelName, "rock") << when;
+        EXPECT_EQ(rock->m_info[2], 3u) << when;
+    };
+
+    graphics.m_calls.clear();
+    Resources::unloadOnDemand();
+    EXPECT_EQ(graphics.m_calls, (std::vector<std::string>{"untexture /tex/g.png", "release 15"}));
+    EXPECT_EQ(rock->m_fillMesh, nullptr);
+    expectSameOutlines("unloaded");
+
+    // A thread that cannot upload (the server's) loads it first: the meshes
+    // wait on the CPU for the graphics thread.
+    graphics.m_canUpload = false;
+    graphics.m_calls.clear();
+    ASSERT_EQ(Resources::get(0), rock);
+    EXPECT_EQ(rock->m_loaded, 1);
+    ASSERT_NE(rock->m_fillMesh, nullptr);
+    EXPECT_TRUE(graphics.m_calls.empty());
+    expectSameOutlines("read again");
+    graphics.m_canUpload = true;
+    Resources::get(0);
+    EXPECT_EQ(graphics.m_calls, (std::vector<std::string>{"texture /tex/g.png 1 0 1", "upload 15 35044"}));
+
+    // And once more on the graphics thread itself.
+    Resources::unloadOnDemand();
+    graphics.m_calls.clear();
+    Resources::get(0);
+    EXPECT_EQ(graphics.m_calls, (std::vector<std::string>{"texture /tex/g.png 1 0 1", "upload 15 35044"}));
+    EXPECT_NE(rock->m_fillMesh, nullptr);
+    expectSameOutlines("read again on the graphics thread");
 }
 
 // Loads where nothing may upload (before the graphics exist, or on a worker
