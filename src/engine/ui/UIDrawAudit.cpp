@@ -266,7 +266,6 @@ void auditList(const char* name, float left, float top, float right, float botto
 
 const std::vector<AuditedText>& auditedTexts() { return g_auditTexts; }
 const std::vector<AuditedRegion>& auditedRegions() { return g_auditRegions; }
-const std::vector<AuditedNode>& auditedNodes() { return g_auditNodes; }
 
 namespace {
 

@@ -21,7 +21,7 @@ struct AuditedText {
     bool outlined = false;
     Color outline;
     int32_t order = 0;
-    // The node that drew it (an index into auditedNodes(), -1: none).
+    // The node that drew it (an index into the audit's node table, -1: none).
     int32_t node = -1;
 };
 
@@ -86,7 +86,6 @@ void auditCover(float left, float top, float right, float bottom);
 void auditList(const char* name, float left, float top, float right, float bottom);
 const std::vector<AuditedText>& auditedTexts();
 const std::vector<AuditedRegion>& auditedRegions();
-const std::vector<AuditedNode>& auditedNodes();
 
 // The contrast ratio of two colours as the web's accessibility guidelines
 // measure it (1 to 21).
